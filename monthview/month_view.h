@@ -1,0 +1,86 @@
+// The month view: everything the window shows of one month, computed from the
+// shown month and today's date alone.
+//
+// The grid has 42 cells, six weeks of Sunday to Saturday: cell k stands in
+// row k / 7 (0..5) and column k % 7 (0 Sunday .. 6 Saturday). The 1st of the
+// shown month sits in row 0 under its own weekday; the cells before it (0 to
+// 6 of them) hold the last days of the previous month, the cells after the
+// month's end (5 to 14) the first days of the next. Days of the shown month
+// are drawn at 12 pt, the neighbours at 9 pt; today is italic and underlined;
+// every race-weekend day is light green, every other day light yellow.
+//
+// Example: cal_cal(2009y/May, 2009y/May/9d) gives cal_day 2009-05-01, a
+// Friday (cal_first_wday 6); cells 0..4 hold April 26..30, cell 5 May 1,
+// cells 36..41 June 1..6; cell 13 (May 9) is italic and underlined; the
+// status reads "今日は予選です。"; the lines are "5/08～10 スペインＧＰ",
+// "5/22～24 モナコＧＰ" and "".
+//
+// The view covers the months first_month (January of year 1) to last_month
+// (December of year 9999): four-digit years, well inside what the year box
+// and the date types hold, including the days a grid borrows from the
+// neighbouring months. Stepping past either end leaves the month as it is.
+#pragma once
+
+#include "schedule/month_lines.h"
+#include "schedule/race_weekends.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace toriv {
+
+struct Rgb {
+    std::uint8_t red, green, blue;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+inline constexpr Rgb light_yellow{255, 255, 192}; // an ordinary day
+inline constexpr Rgb light_green{128, 255, 128};  // a race-weekend day
+
+inline constexpr int shown_month_pt = 12;
+inline constexpr int other_month_pt = 9;
+
+inline constexpr std::chrono::year_month first_month{std::chrono::year{1}, std::chrono::January};
+inline constexpr std::chrono::year_month last_month{std::chrono::year{9999}, std::chrono::December};
+
+struct Cell {
+    std::chrono::year_month_day date;
+    std::string_view caption; // day of the month, "1".."31"
+    int size_pt;              // shown_month_pt or other_month_pt
+    bool today;               // drawn italic and underlined
+    Rgb back;
+};
+
+struct MonthView {
+    std::chrono::year_month_day cal_day; // the 1st of the shown month
+    std::int16_t cal_first_wday;         // 1 Sunday .. 7 Saturday
+    std::array<Cell, 42> cells;
+    std::string year_text;  // Text1, e.g. "2009"
+    std::string month_text; // Text2, "1".."12"
+    DayKind today_kind;
+    std::string_view status; // Label5
+    GrandPrixLines lines;    // Label6, Label7, Label8
+};
+
+// Whether a month lies in first_month..last_month.
+constexpr bool in_view_range(std::chrono::year_month ym)
+{
+    return ym.ok() && ym >= first_month && ym <= last_month;
+}
+
+// The nearest month the view can show: a month out of range, or not ok(),
+// becomes first_month or last_month.
+std::chrono::year_month clamp_to_view(std::chrono::year_month ym);
+
+// One month back or forward from a shown month; past either end of the range
+// the month stays as it is.
+std::chrono::year_month step_month(std::chrono::year_month shown, std::chrono::months delta);
+
+// The refresh: the whole view of the shown month (clamped into the range) on
+// the given day.
+MonthView cal_cal(std::chrono::year_month shown, std::chrono::year_month_day today);
+
+} // namespace toriv
