@@ -1,0 +1,20 @@
+#include "window/app_setup.h"
+#include "window/position_store.h"
+#include "window/toriv.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+int main(int argc, char *argv[])
+{
+    toriv::prefer_x11_on_wayland();
+    QApplication app(argc, argv);
+    toriv::prepare_application(app);
+
+    const QString position_file =
+        toriv::choose_position_file(QCoreApplication::applicationDirPath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    toriv::toriv window(position_file);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,372 @@
+#include "toriv.h"
+
+#include "window/position_store.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
+
+#include <cmath>
+
+namespace toriv {
+
+using namespace std::chrono;
+
+namespace {
+
+const QColor soft_yellow(255, 255, 128);
+const QColor light_yellow_q(255, 255, 192);
+const QColor red(255, 0, 0);
+const QColor dark_blue(0, 0, 192);
+const QColor navy(0, 0, 128);
+const QColor black(0, 0, 0);
+const QColor light_blue(192, 192, 255);
+
+QColor to_qcolor(Rgb c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+// The design's face; the application maps it to an installed stand-in.
+QFont face(int size_twips, bool bold)
+{
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setPixelSize(px(size_twips));
+    font.setBold(bold);
+    return font;
+}
+
+constexpr int points_to_twips(double pt)
+{
+    return static_cast<int>(pt * 20);
+}
+
+QRect twips_rect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QLabel *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
+                   std::optional<QColor> fore, const QFont &font, Qt::Alignment align)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(rect);
+    label->setFont(font);
+    label->setAlignment(align | Qt::AlignTop);
+    label->setAutoFillBackground(true);
+    label->setMargin(0);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::WindowText, fore.value_or(QGuiApplication::palette().color(QPalette::WindowText)));
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit *make_box(QWidget *parent, const char *name, QRect rect)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(rect);
+    box->setFont(face(points_to_twips(9.75), false));
+    box->setAlignment(Qt::AlignCenter);
+    box->setTextMargins(0, 0, 0, 0);
+    return box;
+}
+
+// The title bar is where a window is grabbed: keep a place only while a
+// useful part of it lies on some screen.
+bool title_bar_on_a_screen(QPoint frame_pos, int width)
+{
+    constexpr int title_bar_height = 24;
+    constexpr int min_width = 40;
+    constexpr int min_height = 8;
+    const QRect bar(frame_pos, QSize(width, title_bar_height));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(bar);
+        if (seen.width() >= std::min(min_width, width) && seen.height() >= min_height)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit doubleClicked();
+}
+
+ColourButton::ColourButton(const QString &text, QColor back, QWidget *parent)
+    : QPushButton(text, parent), back_(back)
+{
+    // The default palette, not the window's yellow one, gives the bevel.
+    setPalette(QGuiApplication::palette());
+}
+
+void ColourButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QBrush fill(back_);
+    qDrawWinButton(&painter, rect(), palette(), isDown(), &fill);
+    QRect inner = rect().adjusted(2, 2, -2, -2);
+    if (isDown())
+        inner.translate(1, 1);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(inner, Qt::AlignCenter, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(3, 3, -3, -3);
+        option.backgroundColor = back_;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+toriv::toriv(QString position_file, Today today, QWidget *parent)
+    : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today))
+{
+    setObjectName(QStringLiteral("toriv"));
+    setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
+    setWindowIcon(QIcon(QStringLiteral(":/toriv/toriv.xpm")));
+    // The design's place: the client area at 2580, 1515 twips.
+    setGeometry(px(2580), px(1515), px(3840), px(4065));
+    build_controls();
+    Load();
+}
+
+void toriv::build_controls()
+{
+    const QFont regular = face(points_to_twips(9.75), false);
+    const QFont bold = face(points_to_twips(9.75), true);
+    const QFont lines = face(points_to_twips(9), false);
+
+    // Creation order is stacking order: Text2 lies over the right of Label3.
+    Label5 = new StatusLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(twips_rect(120, 120, 2055, 255));
+    Label5->setFont(regular);
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label5->setAutoFillBackground(true);
+    {
+        QPalette palette = Label5->palette();
+        palette.setColor(QPalette::Window, soft_yellow);
+        palette.setColor(QPalette::WindowText, dark_blue);
+        Label5->setPalette(palette);
+    }
+    Text1 = make_box(this, "Text1", twips_rect(2160, 120, 615, 270));
+    Label3 = make_label(this, "Label3", twips_rect(2760, 165, 375, 255), QStringLiteral("年"), soft_yellow, {}, bold,
+                        Qt::AlignLeft);
+    Text2 = make_box(this, "Text2", twips_rect(3000, 120, 375, 270));
+    Label4 = make_label(this, "Label4", twips_rect(3360, 165, 375, 255), QStringLiteral("月"), soft_yellow, {}, bold,
+                        Qt::AlignLeft);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twips_rect(120, 480, 3615, 2655));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Frame1->setAutoFillBackground(true);
+    {
+        QPalette palette = QGuiApplication::palette();
+        palette.setColor(QPalette::Window, light_yellow_q);
+        Frame1->setPalette(palette);
+    }
+
+    static const char *const heads[7] = {"日", "月", "火", "水", "木", "金", "土"};
+    auto column_fore = [](int c) -> std::optional<QColor> {
+        if (c == 0)
+            return red;
+        if (c == 6)
+            return dark_blue;
+        return std::nullopt;
+    };
+    const QFont head_font = face(points_to_twips(9), true);
+    for (int c = 0; c < 7; ++c) {
+        const QColor fore = c == 0 ? red : c == 6 ? dark_blue : black;
+        Label2[static_cast<std::size_t>(c)] =
+            make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
+                       light_yellow_q, fore, head_font, Qt::AlignRight);
+        Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
+    }
+    const QFont cell_font = face(points_to_twips(12), true);
+    for (int i = 0; i < 42; ++i) {
+        const int r = i / 7; // 0..5
+        const int c = i % 7; // 0..6, Sunday first
+        QLabel *cell = make_label(Frame1, "Label1", twips_rect(120 + 480 * c, 480 + 360 * r, 375, 255), QString(),
+                                  light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
+        cell->setProperty("index", i);
+        Label1[static_cast<std::size_t>(i)] = cell;
+    }
+
+    Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
+                        Qt::AlignLeft);
+    Label7 = make_label(this, "Label7", twips_rect(120, 3480, 2535, 255), QString(), soft_yellow, navy, lines,
+                        Qt::AlignLeft);
+    Label8 = make_label(this, "Label8", twips_rect(120, 3720, 2535, 255), QString(), soft_yellow, navy, lines,
+                        Qt::AlignLeft);
+
+    Command1 = new ColourButton(QStringLiteral("<< "), light_blue, this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twips_rect(2760, 3480, 375, 375));
+    Command2 = new ColourButton(QStringLiteral(" >>"), light_blue, this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(twips_rect(3240, 3480, 375, 375));
+
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Text1);
+    setTabOrder(Text1, Text2);
+    Command1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &toriv::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &toriv::Command2_Click);
+    connect(Label5, &StatusLabel::doubleClicked, this, &toriv::Label5_DblClick);
+}
+
+year_month_day toriv::today_date() const
+{
+    const QDate d = today_();
+    return year{d.year()} / month{static_cast<unsigned>(d.month())} / day{static_cast<unsigned>(d.day())};
+}
+
+void toriv::Load()
+{
+    if (const auto place = read_position_file(position_file_)) {
+        const QPoint pos(static_cast<int>(std::lround(place->left / twips_per_pixel)),
+                         static_cast<int>(std::lround(place->top / twips_per_pixel)));
+        if (title_bar_on_a_screen(pos, width())) {
+            move(pos);
+            restored_twips_ = place;
+            restored_pos_ = pos;
+        }
+    }
+    normal_pos_ = pos();
+    const year_month_day today = today_date();
+    show_month(today.year() / today.month());
+}
+
+void toriv::show_month(year_month ym)
+{
+    ym = clamp_to_view(ym);
+    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
+    cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
+    cal_cal();
+}
+
+void toriv::step_shown_month(months delta)
+{
+    const year_month shown = cal_day.year() / cal_day.month();
+    const year_month next = step_month(shown, delta);
+    if (next == shown)
+        return; // at an end of the range the buttons do nothing
+    cal_day = next / 1;
+    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(cal_day.month()));
+    cal_year = static_cast<std::int16_t>(static_cast<int>(cal_day.year()));
+    cal_cal();
+}
+
+void toriv::Command1_Click()
+{
+    step_shown_month(months{-1});
+}
+
+void toriv::Command2_Click()
+{
+    step_shown_month(months{1});
+}
+
+void toriv::Label5_DblClick()
+{
+    const year_month_day today = today_date();
+    show_month(today.year() / today.month());
+    write_position();
+}
+
+void toriv::cal_cal()
+{
+    const MonthView view =
+        ::toriv::cal_cal(year{cal_year} / month{static_cast<unsigned>(cal_month)}, today_date());
+    cal_day = view.cal_day;
+
+    for (std::size_t k = 0; k < view.cells.size(); ++k) {
+        const Cell &cell = view.cells[k];
+        CellShown &shown = shown_[k];
+        QLabel *label = Label1[k];
+        if (shown.caption != cell.caption.data()) {
+            label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
+            shown.caption = cell.caption.data();
+        }
+        if (shown.size_pt != cell.size_pt || shown.today != cell.today) {
+            QFont font = label->font();
+            font.setPixelSize(px(points_to_twips(cell.size_pt)));
+            font.setItalic(cell.today);
+            font.setUnderline(cell.today);
+            label->setFont(font);
+            shown.size_pt = cell.size_pt;
+            shown.today = cell.today;
+        }
+        if (shown.back != cell.back) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, to_qcolor(cell.back));
+            label->setPalette(palette);
+            shown.back = cell.back;
+        }
+    }
+
+    auto set_text = [](auto *widget, std::string_view text) {
+        const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (widget->text() != s)
+            widget->setText(s);
+    };
+    set_text(Text1, view.year_text);
+    set_text(Text2, view.month_text);
+    set_text(Label5, view.status);
+    set_text(Label6, view.lines[0]);
+    set_text(Label7, view.lines[1]);
+    set_text(Label8, view.lines[2]);
+}
+
+void toriv::write_position()
+{
+    // A window that has not moved since start writes back exactly what was
+    // read, fractions and all.
+    const QPoint pos = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
+                           ? normal_pos_
+                           : this->pos();
+    PlaceTwips place{static_cast<float>(pos.y() * twips_per_pixel), static_cast<float>(pos.x() * twips_per_pixel)};
+    if (restored_twips_ && pos == restored_pos_)
+        place = *restored_twips_;
+    write_position_file(position_file_, place); // a failed write never stops the close
+}
+
+void toriv::Unload()
+{
+    write_position();
+}
+
+void toriv::closeEvent(QCloseEvent *event)
+{
+    Unload();
+    event->accept();
+}
+
+void toriv::moveEvent(QMoveEvent *event)
+{
+    if (windowState() == Qt::WindowNoState && isVisible())
+        normal_pos_ = pos();
+    QWidget::moveEvent(event);
+}
+
+void toriv::paintEvent(QPaintEvent *)
+{
+    // The window's own background, painted rather than set in the palette so
+    // that the controls keep the desktop's colours.
+    QPainter(this).fillRect(rect(), soft_yellow);
+}
+
+} // namespace toriv

@@ -1,0 +1,135 @@
+// The calendar's one window, toriv.
+//
+// Every place and size is given in twips, as the layout was designed, and
+// drawn at 15 twips to one device-independent pixel; fonts are sized the same
+// way (P points = 20 P twips), so text and layout scale together on any screen.
+// The window owns the shown month (cal_month, cal_year and cal_day, the 1st of
+// that month); the month view computed from it is applied to the controls by
+// cal_cal, which changes only the properties that differ from what is shown.
+#pragma once
+
+#include "monthview/month_view.h"
+#include "window/position_format.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QPoint>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QLineEdit;
+
+namespace toriv {
+
+inline constexpr int twips_per_pixel = 15;
+
+constexpr int px(int twips)
+{
+    return twips / twips_per_pixel;
+}
+
+// The status line: a label that answers a double-click, and nothing else.
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// A push button drawn flat in its own back colour with a raised bevel,
+// whatever style the desktop uses.
+class ColourButton : public QPushButton {
+    Q_OBJECT
+public:
+    ColourButton(const QString &text, QColor back, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor back_;
+};
+
+class toriv : public QWidget {
+    Q_OBJECT
+public:
+    using Today = std::function<QDate()>;
+
+    // position_file is read once here and written at every close and every
+    // double-click on the status line; today gives the local date.
+    explicit toriv(QString position_file, Today today = &QDate::currentDate, QWidget *parent = nullptr);
+
+    // The shown month.
+    std::int16_t cal_month = 1;
+    std::int16_t cal_year = 1;
+    std::chrono::year_month_day cal_day;
+
+    // Shows a month as the start-up does, and refreshes.
+    void show_month(std::chrono::year_month ym);
+
+    // Recomputes the month view of cal_month/cal_year and applies it.
+    void cal_cal();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void build_controls();
+    void Load();
+    void Unload();
+    void Command1_Click();
+    void Command2_Click();
+    void Label5_DblClick();
+    void step_shown_month(std::chrono::months delta);
+    void write_position();
+    std::chrono::year_month_day today_date() const;
+
+    QString position_file_;
+    Today today_;
+
+    // The place read at start and the pixel position it gave, so that a
+    // window closed where it opened writes back exactly what was read.
+    std::optional<PlaceTwips> restored_twips_;
+    QPoint restored_pos_;
+    // The last position in the normal state, for a close while minimised or
+    // maximised.
+    QPoint normal_pos_;
+
+    std::array<QLabel *, 42> Label1{};
+    std::array<QLabel *, 7> Label2{};
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    StatusLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    ColourButton *Command1 = nullptr;
+    ColourButton *Command2 = nullptr;
+    QFrame *Frame1 = nullptr;
+
+    // What each day cell shows now, so a refresh touches only what changes.
+    struct CellShown {
+        const char *caption = nullptr;
+        int size_pt = 0;
+        bool today = false;
+        std::optional<Rgb> back;
+    };
+    std::array<CellShown, 42> shown_{};
+};
+
+} // namespace toriv
