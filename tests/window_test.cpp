@@ -1,0 +1,398 @@
+// The window as a user meets it: built with a fixed today and a temporary
+// folder for its position file, driven through its real controls.
+#include "window/app_setup.h"
+#include "window/position_store.h"
+#include "window/toriv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QDate today_;
+
+    QString file() const { return folder_.filePath(QStringLiteral("ichi.txt")); }
+
+    std::unique_ptr<toriv::toriv> open_window(const QString &position_file = {})
+    {
+        const QDate today = today_;
+        auto w = std::make_unique<toriv::toriv>(position_file.isEmpty() ? file() : position_file,
+                                                [today] { return today; });
+        w->show();
+        return w;
+    }
+
+    bool put_file(const QByteArray &bytes)
+    {
+        QFile f(file());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    QByteArray file_bytes() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+
+    template <typename T = QWidget>
+    static T *child(QWidget &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static QLabel *cell(QWidget &w, int index)
+    {
+        for (QLabel *label : w.findChildren<QLabel *>(QStringLiteral("Label1")))
+            if (label->property("index").toInt() == index)
+                return label;
+        return nullptr;
+    }
+
+    static QString year_box(QWidget &w) { return child<QLineEdit>(w, "Text1")->text(); }
+    static QString month_box(QWidget &w) { return child<QLineEdit>(w, "Text2")->text(); }
+
+    static void click(QWidget &w, const QString &button)
+    {
+        QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+        today_ = QDate(2009, 5, 9); // the Saturday of the Spanish Grand Prix
+    }
+
+    void startShowsTodaysMonthFilledIn()
+    {
+        today_ = QDate(2009, 10, 30); // Friday of the last weekend of 2009
+        auto w = open_window();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ｆ１ トリヴ ２００９"));
+        QCOMPARE(year_box(*w), QStringLiteral("2009"));
+        QCOMPARE(month_box(*w), QStringLiteral("10"));
+        QCOMPARE(child<QLabel>(*w, "Label5")->text(), QStringLiteral("今日はﾌﾘｰ走行です。"));
+        QCOMPARE(child<QLabel>(*w, "Label8")->text(), QStringLiteral("10/30～01 アブダビＧＰ"));
+        for (int i = 0; i < 42; ++i) {
+            bool number = false;
+            const int day = cell(*w, i)->text().toInt(&number);
+            QVERIFY2(number && day >= 1 && day <= 31, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!w->windowIcon().isNull());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(QApplication::focusWidget(), child(*w, "Command1"));
+        for (const char *next : {"Command2", "Text1", "Text2", "Command1"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child(*w, next));
+        }
+    }
+
+    // October 2009 seen on 30 October: race days in both neighbouring months,
+    // today italic and underlined, the column colours on every row.
+    void cellsShowTheMonthView()
+    {
+        today_ = QDate(2009, 10, 30);
+        auto w = open_window();
+        struct Expect {
+            int index;
+            const char *text;
+            int pixel_size; // 16: 12 pt, 12: 9 pt
+            bool today;
+            QColor back;
+            QColor fore;
+        };
+        const QColor green(128, 255, 128), yellow(255, 255, 192), red(255, 0, 0), blue(0, 0, 192);
+        const QColor plain = QApplication::palette().color(QPalette::WindowText);
+        const Expect cases[] = {
+            {0, "27", 12, false, green, red},    // 2009-09-27, a race Sunday of September
+            {3, "30", 12, false, yellow, plain}, // 2009-09-30
+            {4, "1", 16, false, yellow, plain},  // 2009-10-01
+            {33, "30", 16, true, green, plain},  // today, a Friday
+            {34, "31", 16, false, green, blue},
+            {35, "1", 12, false, green, red}, // 2009-11-01, the race in November
+            {41, "7", 12, false, yellow, blue},
+        };
+        for (const Expect &e : cases) {
+            const QLabel *c = cell(*w, e.index);
+            const QByteArray where = "cell " + QByteArray::number(e.index);
+            QVERIFY2(c->text() == QLatin1String(e.text), where);
+            QVERIFY2(c->font().pixelSize() == e.pixel_size, where);
+            QVERIFY2(c->font().italic() == e.today && c->font().underline() == e.today, where);
+            QVERIFY2(c->font().bold(), where);
+            QVERIFY2(c->palette().color(QPalette::Window) == e.back, where);
+            QVERIFY2(c->palette().color(QPalette::WindowText) == e.fore, where);
+        }
+        // the layout's twips at 15 to a pixel
+        QCOMPARE(cell(*w, 41)->geometry(), QRect(200, 152, 25, 17));
+        QCOMPARE(child(*w, "Frame1")->geometry(), QRect(8, 32, 241, 177));
+        QCOMPARE(child(*w, "Command2")->geometry(), QRect(216, 232, 25, 25));
+        QCOMPARE(w->size(), QSize(256, 271));
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        const QStringList forward_and_back = QStringList(12, "Command2") + QStringList(12, "Command1");
+        QTest::newRow("December forward to January") << QDate(2004, 12, 1) << QStringList{"Command2"} << "2005"
+                                                     << "1";
+        QTest::newRow("January 2002 back to December 2001")
+            << QDate(2002, 1, 20) << QStringList{"Command1"} << "2001" << "12";
+        QTest::newRow("twelve forward, twelve back") << QDate(2009, 5, 9) << forward_and_back << "2009" << "5";
+        QTest::newRow("stops at the first month") << QDate(1, 2, 3) << QStringList(3, "Command1") << "1" << "1";
+        QTest::newRow("stops at the last month") << QDate(9999, 11, 3) << QStringList(3, "Command2") << "9999"
+                                                 << "12";
+        QTest::newRow("back from the last month") << QDate(9999, 12, 31) << QStringList{"Command1"} << "9999"
+                                                  << "11";
+    }
+
+    void navigation()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        today_ = today;
+        auto w = open_window();
+        for (const QString &button : clicks)
+            click(*w, button);
+        QCOMPARE(year_box(*w), year);
+        QCOMPARE(month_box(*w), month);
+        QCOMPARE(file_bytes(), QByteArray("(none)")); // the buttons never write the file
+    }
+
+    void marchBackToFebruaryShowsAllItsDays_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("days");
+        QTest::newRow("common year") << QDate(2009, 3, 31) << 28;
+        QTest::newRow("leap year") << QDate(2004, 3, 31) << 29;
+    }
+
+    void marchBackToFebruaryShowsAllItsDays()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, days);
+        today_ = today;
+        auto w = open_window();
+        click(*w, "Command1");
+        // Both Februaries begin on a Sunday, in cell 0.
+        for (int d = 1; d <= days; ++d) {
+            QCOMPARE(cell(*w, d - 1)->text(), QString::number(d));
+            QCOMPARE(cell(*w, d - 1)->font().pixelSize(), 16);
+        }
+        QCOMPARE(cell(*w, days)->text(), QStringLiteral("1"));
+        QCOMPARE(cell(*w, days)->font().pixelSize(), 12);
+    }
+
+    void statusLineDoubleClickReturnsToToday()
+    {
+        put_file("2000\r\n3000\r\n");
+        today_ = QDate(2009, 10, 31);
+        auto w = open_window();
+        for (int i = 0; i < 3; ++i)
+            click(*w, "Command2");
+        QCOMPARE(month_box(*w), QStringLiteral("1"));
+        QCOMPARE(cell(*w, 34)->font().italic(), false);
+        auto *status = child<QLabel>(*w, "Label5");
+        QCOMPARE(status->text(), QStringLiteral("今日は予選です。")); // today's, whatever the month
+
+        QVERIFY(put_file("untouched"));
+        QTest::mouseClick(status, Qt::LeftButton);
+        QCOMPARE(month_box(*w), QStringLiteral("1"));
+        QCOMPARE(file_bytes(), QByteArray("untouched"));
+
+        QTest::mouseDClick(status, Qt::LeftButton);
+        QCOMPARE(year_box(*w), QStringLiteral("2009"));
+        QCOMPARE(month_box(*w), QStringLiteral("10"));
+        QVERIFY(cell(*w, 34)->font().italic() && cell(*w, 34)->font().underline()); // 31 October
+        QCOMPARE(status->text(), QStringLiteral("今日は予選です。"));
+        QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
+    }
+
+    // An empty status line takes the double-click anywhere in its rectangle.
+    void emptyStatusLineTakesTheDoubleClick()
+    {
+        today_ = QDate(2026, 12, 12);
+        auto w = open_window();
+        click(*w, "Command1");
+        auto *status = child<QLabel>(*w, "Label5");
+        QCOMPARE(status->text(), QString());
+        QTest::mouseDClick(status, Qt::LeftButton, {}, QPoint(status->width() - 3, status->height() - 3));
+        QCOMPARE(month_box(*w), QStringLiteral("12"));
+        QVERIFY(QFile::exists(file()));
+    }
+
+    void typedTextIsIgnored()
+    {
+        auto w = open_window();
+        auto *year = child<QLineEdit>(*w, "Text1");
+        QTest::keyClicks(year, "1999");
+        QTest::keyClick(year, Qt::Key_Return);
+        QCOMPARE(cell(*w, 13)->text(), QStringLiteral("9")); // still May 2009
+        click(*w, "Command2");
+        QCOMPARE(year_box(*w), QStringLiteral("2009"));
+        QCOMPARE(month_box(*w), QStringLiteral("6"));
+    }
+
+    // The Grand Prix lines rely on a fixed-pitch Japanese face: a space and a
+    // digit are half of a kana, so the runs of spaces put the names in a column.
+    void linesLineUpInColumns()
+    {
+        today_ = QDate(2002, 3, 20);
+        auto w = open_window();
+        const QLabel *first = child<QLabel>(*w, "Label6");
+        const QLabel *second = child<QLabel>(*w, "Label7");
+        QCOMPARE(first->text(), QStringLiteral("3/1～3   オーストラリアＧＰ"));
+        const QFontMetrics fm(first->font());
+        QVERIFY(fm.inFontUcs4(U'ア') && fm.inFontUcs4(U'～'));
+        QCOMPARE(fm.horizontalAdvance(QStringLiteral("ア")), 2 * fm.horizontalAdvance(QStringLiteral(" ")));
+        QCOMPARE(fm.horizontalAdvance(QStringLiteral("7")), fm.horizontalAdvance(QStringLiteral(" ")));
+        auto name_column = [&](const QLabel *line) {
+            const QString text = line->text();
+            return fm.horizontalAdvance(text.left(text.indexOf(QRegularExpression("[^ 0-9/～]"))));
+        };
+        QCOMPARE(name_column(first), name_column(second));
+        QCOMPARE(QFontInfo(child<QLabel>(*w, "Label5")->font()).family(), QFontInfo(first->font()).family());
+    }
+
+    void placeAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QPoint>("pos");
+        const QPoint design; // the client area at 2580, 1515 twips
+        QTest::newRow("as written") << QByteArray("2000\r\n3000\r\n") << QPoint(200, 133);
+        QTest::newRow("spaces around") << QByteArray(" 2000 \r\n 3000 \r\n") << QPoint(200, 133);
+        QTest::newRow("partly off the screen") << QByteArray("-150\r\n-300\r\n") << QPoint(-20, -10);
+        QTest::newRow("missing") << QByteArray() << design;
+        QTest::newRow("damaged") << QByteArray("\x89PNG\r\n") << design;
+        QTest::newRow("not a number") << QByteArray("nan\r\n3000\r\n") << design;
+        QTest::newRow("minimised place") << QByteArray("-48000\r\n-48000\r\n") << design;
+        QTest::newRow("on a monitor that is gone") << QByteArray("90000\r\n120000\r\n") << design;
+    }
+
+    void placeAtStart()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QPoint, pos);
+        if (!contents.isEmpty())
+            QVERIFY(put_file(contents));
+        auto w = open_window();
+        if (pos.isNull())
+            QCOMPARE(w->geometry().topLeft(), QPoint(172, 101));
+        else
+            QCOMPARE(w->pos(), pos);
+        QCOMPARE(month_box(*w), QStringLiteral("5")); // whatever the file holds
+    }
+
+    void closeWritesThePlace_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<std::optional<QPoint>>("move_to");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("unmoved") << QByteArray("2000\r\n3000\r\n") << std::optional<QPoint>() << QByteArray("2000\r\n3000\r\n");
+        QTest::newRow("unmoved, fraction kept") << QByteArray("2000.5\r\n3000\r\n") << std::optional<QPoint>()
+                                                << QByteArray("2000.5\r\n3000\r\n");
+        QTest::newRow("unmoved, extra lines gone") << QByteArray(" 2000 \r\n3000\r\nmore\r\n")
+                                                   << std::optional<QPoint>() << QByteArray("2000\r\n3000\r\n");
+        QTest::newRow("moved") << QByteArray("2000\r\n3000\r\n") << std::optional<QPoint>(QPoint(300, 200))
+                               << QByteArray("3000\r\n4500\r\n");
+        QTest::newRow("no file: the design place") << QByteArray() << std::optional<QPoint>() << QByteArray();
+    }
+
+    void closeWritesThePlace()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(std::optional<QPoint>, move_to);
+        QFETCH(QByteArray, written);
+        if (!contents.isEmpty())
+            QVERIFY(put_file(contents));
+        auto w = open_window();
+        if (move_to)
+            w->move(*move_to);
+        if (written.isEmpty()) // the frame around the design place, as the platform draws it
+            written = QByteArray::number(w->pos().y() * 15) + "\r\n" + QByteArray::number(w->pos().x() * 15) + "\r\n";
+        QVERIFY(w->close());
+        QCOMPARE(file_bytes(), written);
+
+        // and the next start stands where the last one closed
+        auto again = open_window();
+        QCOMPARE(again->pos(), move_to.value_or(w->pos()));
+    }
+
+    void closeWhileMaximisedWritesTheNormalPlace()
+    {
+        QVERIFY(put_file("2000\r\n3000\r\n"));
+        auto w = open_window();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->move(300, 200);
+        QTRY_COMPARE(w->pos(), QPoint(300, 200));
+        w->showMaximized();
+        QTRY_VERIFY(w->pos() != QPoint(300, 200));
+        QVERIFY(w->close());
+        QCOMPARE(file_bytes(), QByteArray("3000\r\n4500\r\n"));
+    }
+
+    void closeGoesOnWhenTheFileCannotBeWritten()
+    {
+        QVERIFY(put_file("2000\r\n3000\r\n"));
+        const QString blocked = file() + QStringLiteral("/ichi.txt"); // its folder is a file
+        auto w = open_window(blocked);
+        QCOMPARE(w->geometry().topLeft(), QPoint(172, 101));
+        QVERIFY(w->close());
+        QTest::mouseDClick(child<QLabel>(*w, "Label5"), Qt::LeftButton);
+        QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
+    }
+
+    void fileStandsInTheProgramFolderWhenItCanBeWritten()
+    {
+        const QString program = folder_.filePath(QStringLiteral("bin"));
+        const QString config = folder_.filePath(QStringLiteral("config/toriv"));
+        QVERIFY(QDir().mkpath(program));
+        QCOMPARE(toriv::choose_position_file(program, config), program + QStringLiteral("/ichi.txt"));
+
+        // a folder that cannot hold the file: its parent is a plain file
+        QVERIFY(put_file("x"));
+        QCOMPARE(toriv::choose_position_file(file() + QStringLiteral("/bin"), config),
+                 config + QStringLiteral("/ichi.txt"));
+        // the name is taken by a folder
+        QVERIFY(QDir().mkpath(program + QStringLiteral("/ichi.txt")));
+        QCOMPARE(toriv::choose_position_file(program, config), config + QStringLiteral("/ichi.txt"));
+        QVERIFY(!toriv::read_position_file(program + QStringLiteral("/ichi.txt")));
+
+        // the configuration folder is made on the first write
+        QVERIFY(toriv::write_position_file(config + QStringLiteral("/ichi.txt"), {15, 30}));
+        QCOMPARE(toriv::read_position_file(config + QStringLiteral("/ichi.txt")), (toriv::PlaceTwips{15, 30}));
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    toriv::prepare_application(app);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
