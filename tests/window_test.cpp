@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -361,6 +364,50 @@ private slots:
         QVERIFY(w->close());
         QTest::mouseDClick(child<QLabel>(*w, "Label5"), Qt::LeftButton);
         QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
+    }
+
+    void waylandRunsThroughX11UnlessAPlatformIsChosen_data()
+    {
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::newRow("Wayland with XWayland") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray()
+                                               << QByteArray("xcb");
+        QTest::newRow("the user chose Wayland") << QByteArray("wayland-0") << QByteArray(":0")
+                                                << QByteArray("wayland") << QByteArray("wayland");
+        QTest::newRow("Wayland without XWayland") << QByteArray("wayland-0") << QByteArray() << QByteArray()
+                                                  << QByteArray();
+        QTest::newRow("X11") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray();
+    }
+
+    void waylandRunsThroughX11UnlessAPlatformIsChosen()
+    {
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, platform);
+        const char *const names[] = {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
+        std::vector<std::optional<QByteArray>> saved;
+        for (const char *name : names)
+            saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        const auto restore = qScopeGuard([&] {
+            for (std::size_t i = 0; i < saved.size(); ++i) {
+                if (saved[i])
+                    qputenv(names[i], *saved[i]);
+                else
+                    qunsetenv(names[i]);
+            }
+        });
+        const QByteArray values[] = {wayland, display, chosen, QByteArray()};
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (values[i].isEmpty())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], values[i]);
+        }
+        toriv::prefer_x11_on_wayland();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
     }
 
     void fileStandsInTheProgramFolderWhenItCanBeWritten()

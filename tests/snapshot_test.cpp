@@ -1,0 +1,85 @@
+// toriv-snapshot as other tools use it: its arguments, exit statuses and the
+// JSON it reads back from the widgets.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class TestSnapshot : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int status;
+        QByteArray out, err;
+    };
+
+    static Run run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TORIV_SNAPSHOT), args);
+        if (!p.waitForFinished(30000))
+            return {-1, {}, {}};
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+private slots:
+    void badArgumentsGetOneLineAndStatus2_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown option") << QStringList{"--colour"};
+        QTest::newRow("today not a date") << QStringList{"--today", "2009-02-30"};
+        QTest::newRow("month out of range") << QStringList{"--month", "2009-13"};
+        QTest::newRow("unknown click") << QStringList{"--click", "up"};
+        QTest::newRow("scale not a number") << QStringList{"--scale", "big"};
+        QTest::newRow("missing value") << QStringList{"--png"};
+    }
+
+    void badArgumentsGetOneLineAndStatus2()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.err.startsWith("toriv-snapshot: "));
+    }
+
+    // Clicks run in order through the real handlers; the JSON has exactly
+    // the agreed keys.
+    void jsonReadsTheWidgets()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("w.png"));
+        const Run r = run({"--today", "2009-10-31", "--month", "2002-01", "--click", "prev", "--click", "today",
+                           "--click", "next", "--scale", "2", "--png", png, "--json", "-"});
+        QCOMPARE(r.status, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QStringList keys = o.keys();
+        QCOMPARE(keys, (QStringList{"cells", "font_family", "lines", "month_box", "status", "title", "year_box"}));
+        // January 2002, back to December 2001, to today's October 2009, on to November
+        QCOMPARE(o["year_box"].toString(), QStringLiteral("2009"));
+        QCOMPARE(o["month_box"].toString(), QStringLiteral("11"));
+        QCOMPARE(o["status"].toString(), QStringLiteral("今日は予選です。"));
+        QCOMPARE(o["lines"].toArray(), (QJsonArray{"10/30～11/01 アブダビＧＰ", "", ""}));
+        const QJsonArray cells = o["cells"].toArray();
+        QCOMPARE(cells.size(), 42);
+        const QJsonObject first = cells[0].toObject();
+        QCOMPARE(first.keys(), (QStringList{"back", "fore", "italic", "size_pt", "text", "underline"}));
+        QCOMPARE(first["text"].toString(), QStringLiteral("1"));
+        QCOMPARE(first["size_pt"].toDouble(), 12.0);
+        QCOMPARE(first["back"].toString(), QStringLiteral("#80ff80"));
+        QCOMPARE(first["fore"].toString(), QStringLiteral("#ff0000"));
+        QCOMPARE(cells[6].toObject()["fore"].toString(), QStringLiteral("#0000c0"));
+
+        QImage image(png);
+        QCOMPARE(image.size(), QSize(512, 542)); // 256 x 271 at a ratio of 2
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(TestSnapshot)
+#include "snapshot_test.moc"
