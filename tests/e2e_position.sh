@@ -6,7 +6,6 @@ set -eu
 
 program="$1"
 work="$(mktemp -d)"
-display=":$((90 + $$ % 500))"
 pids=""
 cleanup() {
     for p in $pids; do kill "$p" 2>/dev/null || true; done
@@ -16,6 +15,7 @@ trap cleanup EXIT INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done >&2
     exit 1
 }
 
@@ -24,19 +24,20 @@ cp "$program" "$work/toriv"
 printf '2000\r\n3000\r\n' > "$work/ichi.txt"
 cp "$work/ichi.txt" "$work/expected.txt"
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
-export DISPLAY="$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM || true
 i=0
-until xdpyinfo >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start"; sleep 0.1
+until [ -s "$work/display" ]; do
+    i=$((i + 1)); [ $i -lt 300 ] || fail "Xvfb did not start"; sleep 0.1
 done
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM || true
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 i=0
 until wmctrl -m >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -lt 100 ] || fail "openbox did not start"; sleep 0.1
+    i=$((i + 1)); [ $i -lt 300 ] || fail "openbox did not start"; sleep 0.1
 done
 
 "$work/toriv" >"$work/toriv.log" 2>&1 &
