@@ -21,6 +21,11 @@ packages="
     wmctrl
     xdotool
     x11-utils
+    dpkg-dev
+    file
+    lintian
+    desktop-file-utils
+    appstream
 "
 
 missing=""

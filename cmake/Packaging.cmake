@@ -1,0 +1,39 @@
+# The Debian package, built with CPack from the install rules in
+# packaging/CMakeLists.txt. Build it from a Release tree installed to /usr:
+#   cmake --preset package && cmake --build --preset package && cpack --preset package
+# (scripts/package.sh does all of it).
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME toriv)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the toriv developers")
+set(CPACK_PACKAGE_CONTACT "the toriv developers <toriv@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+A small desktop month calendar for Formula One fans. It shows one month as a
+six-week grid, Sunday first, and paints every day of a Grand Prix weekend of
+the seasons 2002 to 2005 and 2009 light green: Friday practice, Saturday
+qualifying and Sunday race.
+
+The status line tells whether today is a practice, qualifying or race day,
+up to three lines under the grid list the month's Grands Prix, and two
+buttons step back and forward a month; a double-click on the status line
+returns to the current month. The window opens where it was last closed.
+Every text it shows is Japanese.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Qt and the C++ run-time come from the binary; the Japanese face it draws
+# every text in does not.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-takao-gothic")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

@@ -1,0 +1,107 @@
+#!/bin/sh
+# Builds the Debian package with scripts/package.sh and checks it as Debian's
+# tools and a desktop see it: lintian, desktop-file-validate and appstreamcli
+# on what was built, then the files unpacked into a scratch root, where the
+# menu entry's Exec, Icon and StartupWMClass must lead to the program, its
+# 32x32 icon and its window.
+set -eu
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "package_check: $*" >&2
+    exit 1
+}
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT INT TERM
+
+if ! scripts/package.sh >"$scratch/package.log" 2>&1; then
+    cat "$scratch/package.log"
+    fail "scripts/package.sh failed"
+fi
+deb="$(tail -n 1 "$scratch/package.log")"
+[ -f "$deb" ] || fail "scripts/package.sh made no package"
+echo "package_check: checking $deb"
+
+# lintian: no error and no warning; info tags are printed but allowed.
+if ! lintian --info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
+    cat "$scratch/lintian.log"
+    fail "lintian reports errors or warnings"
+fi
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+echo "package_check: lintian: no errors, no warnings"
+
+depends="$(dpkg-deb --field "$deb" Depends)"
+case "$depends" in
+    *"fonts-ipafont-gothic | fonts-takao-gothic"*) ;;
+    *) fail "Depends lacks the Japanese font: $depends" ;;
+esac
+case "$depends" in
+    *libqt6widgets6*) ;;
+    *) fail "Depends lacks Qt (were the shared-library dependencies worked out?): $depends" ;;
+esac
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+for f in usr/bin/toriv \
+         usr/share/applications/toriv.desktop \
+         usr/share/icons/hicolor/32x32/apps/toriv.png \
+         usr/share/icons/hicolor/scalable/apps/toriv.svg \
+         usr/share/metainfo/toriv.metainfo.xml \
+         usr/share/man/man1/toriv.1.gz \
+         usr/share/doc/toriv/copyright \
+         usr/share/doc/toriv/changelog.gz; do
+    [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+
+desktop="$root/usr/share/applications/toriv.desktop"
+said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $said"
+[ -z "$said" ] || fail "desktop-file-validate is not silent: $said"
+echo "package_check: desktop-file-validate: clean"
+
+metainfo="$root/usr/share/metainfo/toriv.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"
+grep -q '<launchable type="desktop-id">toriv.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch toriv.desktop"
+
+key() {
+    sed -n "s/^$1=//p" "$desktop"
+}
+exec_name="$(key Exec | cut -d ' ' -f 1)"
+[ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not a program in /usr/bin"
+icon="$root/usr/share/icons/hicolor/32x32/apps/$(key Icon).png"
+file "$icon" | grep -q 'PNG image data, 32 x 32' || fail "Icon=$(key Icon) has no 32x32 PNG: $(file "$icon")"
+
+# The window's WM class must be the entry's StartupWMClass, or the desktop
+# cannot tell that the window belongs to the menu entry.
+wm_class="$(key StartupWMClass)"
+home="$scratch/home"
+mkdir -p "$home"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+tries=0
+until [ -s "$scratch/display" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "Xvfb did not start"
+    sleep 0.1
+done
+display=":$(cat "$scratch/display")"
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
+    "$root/usr/bin/$exec_name" >/dev/null 2>&1 &
+program_pid=$!
+window="$(DISPLAY="$display" timeout 60 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1)" ||
+    fail "the packaged program showed no window"
+shown="$(DISPLAY="$display" xprop -id "$window" WM_CLASS)"
+case "$shown" in
+    *", \"$wm_class\"") echo "package_check: $shown matches StartupWMClass=$wm_class" ;;
+    *) fail "StartupWMClass=$wm_class, but the window has $shown" ;;
+esac
+
+echo "package_check: all checks passed"
