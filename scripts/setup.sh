@@ -21,6 +21,11 @@ packages="
     wmctrl
     xdotool
     x11-utils
+    clang-14
+    libclang-rt-14-dev
+    libx11-dev
+    libxdamage-dev
+    util-linux
 "
 
 missing=""
