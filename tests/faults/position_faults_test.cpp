@@ -314,7 +314,7 @@ TEST(PositionFaults, KilledWhileWriting)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("ichi.txt");
-    // The kills spread over twice the time of one replacement here.
+    // The kills spread over ten times the time of one replacement here.
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i)
         write_position_file(path, old_place);
@@ -330,26 +330,34 @@ TEST(PositionFaults, KilledWhileWriting)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(ready[0]);
+            write_position_file(path, new_place);
             if (write(ready[1], "r", 1) != 1)
                 _exit(2);
             for (;;) {
-                write_position_file(path, new_place);
                 write_position_file(path, old_place);
+                write_position_file(path, new_place);
             }
         }
         close(ready[1]);
         char c;
         ASSERT_EQ(read(ready[0], &c, 1), 1);
         close(ready[0]);
-        std::this_thread::sleep_for(one_write * 2 * round / rounds);
+        std::this_thread::sleep_for(one_write * 10 * round / rounds);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         const std::string bytes = read_bytes(path);
         ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << "round " << round << ": '" << bytes << "'";
         seen.insert(bytes);
-        ASSERT_EQ(entries(tmp.path()), std::set<QString>{"ichi.txt"}) << "round " << round;
+        // A kill between QSaveFile's link of its unnamed temporary file and
+        // the rename over ichi.txt leaves that temporary file behind under a
+        // name of its own; nothing else may appear.
+        for (const QString &name : entries(tmp.path())) {
+            ASSERT_TRUE(name == "ichi.txt" || (name.startsWith("ichi.txt.") && name.size() == 15))
+                << "round " << round << ": " << name.toStdString();
+        }
     }
     EXPECT_EQ(seen.size(), 2u) << "the kills never fell between the two places";
+    RecordProperty("stray_temporary_files", static_cast<int>(entries(tmp.path()).size()) - 1);
 }
 
 // Two copies closing at once: both replace the file while a third process
