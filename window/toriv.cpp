@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include "toriv.xpm" // toriv_icon
+
 namespace toriv {
 
 using namespace std::chrono;
@@ -134,7 +136,9 @@ toriv::toriv(QString position_file, Today today, QWidget *parent)
 {
     setObjectName(QStringLiteral("toriv"));
     setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
-    setWindowIcon(QIcon(QStringLiteral(":/toriv/toriv.xpm")));
+    // Straight from the XPM text: loading it through a file name would scan
+    // and load Qt's image format plugins first.
+    setWindowIcon(QIcon(QPixmap(toriv_icon)));
     // The design's place: the client area at 2580, 1515 twips.
     setGeometry(px(2580), px(1515), px(3840), px(4065));
     build_controls();
@@ -202,6 +206,8 @@ void toriv::build_controls()
                                   light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
+        // What the cell shows now: the first refresh sets only what differs.
+        shown_[static_cast<std::size_t>(i)] = {nullptr, shown_month_pt, false, light_yellow};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
