@@ -12,6 +12,9 @@
 //           frame the program drew into it,
 //   peak  - the program's VmHWM (peak resident set) from /proc just after
 //           that first frame,
+//   cpu   - the CPU time all its threads had used by then (schedstat): the
+//           part of the start-up that is the program's own work rather than
+//           waiting for the X server or anything else,
 // then kills the program (SIGKILL: it writes nothing on the way out). Rounds
 // alternate the order, A B then B A, after W warm-up rounds that are not
 // counted; the table gives the median, minimum and maximum of each figure,
@@ -19,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +51,7 @@ struct Sample {
     double map_ms;
     double paint_ms;
     double peak_mb;
+    double cpu_ms;
 };
 
 std::optional<double> peak_rss_mb(pid_t pid)
@@ -57,6 +62,26 @@ std::optional<double> peak_rss_mb(pid_t pid)
             return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // kB
     }
     return std::nullopt;
+}
+
+// On-CPU time of all the threads of a process, from /proc/PID/task/*/schedstat.
+std::optional<double> cpu_ms(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return std::nullopt;
+    double ns = 0;
+    while (const dirent *e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        double on_cpu = 0;
+        if (in >> on_cpu)
+            ns += on_cpu;
+    }
+    closedir(dir);
+    return ns / 1e6;
 }
 
 int ignore_x_errors(Display *, XErrorEvent *)
@@ -123,11 +148,13 @@ public:
             }
         }
         const auto peak = peak_rss_mb(pid);
+        const auto cpu = cpu_ms(pid);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        if (!painted || !peak)
+        if (!painted || !peak || !cpu)
             return std::nullopt;
         s.peak_mb = *peak;
+        s.cpu_ms = *cpu;
         return s;
     }
 
@@ -189,10 +216,11 @@ int main(int argc, char **argv)
         return stats(v);
     };
     std::printf("%d rounds (A B, B A, ...) after %d warm-up rounds; median [min .. max]\n\n", rounds, warmup);
-    std::printf("%-34s %-26s %-26s %-26s\n", "program", "first map (ms)", "first paint (ms)", "peak RSS (MB)");
+    std::printf("%-34s %-26s %-26s %-26s %-26s\n", "program", "first map (ms)", "first paint (ms)", "peak RSS (MB)",
+                "CPU to first paint (ms)");
     for (int which = 0; which < 2; ++which) {
         std::printf("%-34s", programs[which]);
-        for (double Sample::*field : {&Sample::map_ms, &Sample::paint_ms, &Sample::peak_mb}) {
+        for (double Sample::*field : {&Sample::map_ms, &Sample::paint_ms, &Sample::peak_mb, &Sample::cpu_ms}) {
             const Stats st = column(which, field);
             char cell[64];
             std::snprintf(cell, sizeof cell, "%.1f [%.1f .. %.1f]", st.median, st.min, st.max);
@@ -201,7 +229,7 @@ int main(int argc, char **argv)
         std::printf("\n");
     }
     std::printf("%-34s", "ratio A / B (medians)");
-    for (double Sample::*field : {&Sample::map_ms, &Sample::paint_ms, &Sample::peak_mb}) {
+    for (double Sample::*field : {&Sample::map_ms, &Sample::paint_ms, &Sample::peak_mb, &Sample::cpu_ms}) {
         char cell[32];
         std::snprintf(cell, sizeof cell, "%.3f", column(0, field).median / column(1, field).median);
         std::printf(" %-26s", cell);

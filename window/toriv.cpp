@@ -34,10 +34,13 @@ QColor to_qcolor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// The design's face; the application maps it to an installed stand-in.
+// The design's face, or the installed stand-in the application chose for it.
+// The stand-in is named directly: a font whose family Qt has to substitute
+// gets its fallback fonts looked up at once for every size and weight, about
+// 6 % of the start-up time.
 QFont face(int size_twips, bool bold)
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font(QFont::substitute(QStringLiteral("ＭＳ ゴシック")));
     font.setPixelSize(px(size_twips));
     font.setBold(bold);
     return font;
