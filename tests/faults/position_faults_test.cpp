@@ -206,10 +206,13 @@ TEST(PositionFaults, UnreadableAndUnwritableForAnotherUser)
     QTemporaryDir tmp;
     const QDir top(tmp.path());
     chmod(QFile::encodeName(top.path()).constData(), 0755);
-    // A system-wide install: the folder and a readable file belong to root.
+    // A system-wide install: a folder and a readable file the user cannot
+    // write (they belong to root; for a test run by another user, the folder
+    // is read-only).
     top.mkpath("installed");
     write_bytes(top.filePath("installed/ichi.txt"), old_bytes);
     chmod(QFile::encodeName(top.filePath("installed/ichi.txt")).constData(), 0644);
+    chmod(QFile::encodeName(top.filePath("installed")).constData(), 0555);
     // A file nobody but its owner may read.
     top.mkpath("private");
     write_bytes(top.filePath("private/ichi.txt"), old_bytes);
@@ -237,6 +240,7 @@ TEST(PositionFaults, UnreadableAndUnwritableForAnotherUser)
         return report;
     });
     EXPECT_EQ(report, "");
+    chmod(QFile::encodeName(top.filePath("installed")).constData(), 0755); // for the clean-up
     EXPECT_EQ(read_bytes(top.filePath("installed/ichi.txt")), old_bytes);
     EXPECT_EQ(entries(top.filePath("installed")), std::set<QString>{"ichi.txt"});
     EXPECT_EQ(read_bytes(top.filePath("config/toriv/ichi.txt")), new_bytes);
@@ -314,7 +318,7 @@ TEST(PositionFaults, KilledWhileWriting)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("ichi.txt");
-    // The kills spread over ten times the time of one replacement here.
+    // The time of one replacement here, to place the kills within one.
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i)
         write_position_file(path, old_place);
@@ -324,27 +328,32 @@ TEST(PositionFaults, KilledWhileWriting)
     constexpr int rounds = 60;
     for (int round = 0; round < rounds; ++round) {
         write_bytes(path, old_bytes);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            close(ready[0]);
-            write_position_file(path, new_place);
-            if (write(ready[1], "r", 1) != 1)
-                _exit(2);
+            // One byte after every completed replacement: new, old, new, ...
+            close(done[0]);
             for (;;) {
-                write_position_file(path, old_place);
                 write_position_file(path, new_place);
+                if (write(done[1], "n", 1) != 1)
+                    _exit(2);
+                write_position_file(path, old_place);
+                if (write(done[1], "o", 1) != 1)
+                    _exit(2);
             }
         }
-        close(ready[1]);
+        close(done[1]);
+        // The kill falls after 1 to 4 completed replacements, somewhere in
+        // the next one, whatever the speed of the machine.
         char c;
-        ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
-        std::this_thread::sleep_for(one_write * 10 * round / rounds);
+        for (int n = 0; n < 1 + round % 4; ++n)
+            ASSERT_EQ(read(done[0], &c, 1), 1);
+        std::this_thread::sleep_for(one_write * (round % 5) / 4);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        close(done[0]);
         const std::string bytes = read_bytes(path);
         ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << "round " << round << ": '" << bytes << "'";
         seen.insert(bytes);
