@@ -27,7 +27,8 @@ void prepare_application(QApplication &app)
     // substitute Qt falls back to a proportional face, and the runs of spaces
     // in the Grand Prix lines no longer line the names up.
     // The installed families are listed once: each QFontDatabase::hasFamily()
-    // would also ask fontconfig for aliases, a third of the start-up time.
+    // would also ask fontconfig to resolve aliases (about 5 % of the
+    // instructions up to the first frame).
     const QStringList installed = QFontDatabase::families();
     auto has = [&](const QString &family) { return installed.contains(family, Qt::CaseInsensitive); };
     const QString design_face = QStringLiteral("ＭＳ ゴシック");
