@@ -26,6 +26,11 @@ packages="
     lintian
     desktop-file-utils
     appstream
+    clang-14
+    libclang-rt-14-dev
+    libx11-dev
+    libxdamage-dev
+    util-linux
 "
 
 missing=""

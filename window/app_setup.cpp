@@ -26,12 +26,17 @@ void prepare_application(QApplication &app)
     // Fixed-pitch Japanese faces, in order of preference. Without a
     // substitute Qt falls back to a proportional face, and the runs of spaces
     // in the Grand Prix lines no longer line the names up.
+    // The installed families are listed once: each QFontDatabase::hasFamily()
+    // would also ask fontconfig to resolve aliases (about 5 % of the
+    // instructions up to the first frame).
+    const QStringList installed = QFontDatabase::families();
+    auto has = [&](const QString &family) { return installed.contains(family, Qt::CaseInsensitive); };
     const QString design_face = QStringLiteral("ＭＳ ゴシック");
-    if (QFontDatabase::hasFamily(design_face))
+    if (has(design_face))
         return;
     for (const char *family : {"MS Gothic", "IPAGothic", "IPAゴシック", "TakaoGothic", "VL Gothic"}) {
         const QString name = QString::fromUtf8(family);
-        if (QFontDatabase::hasFamily(name)) {
+        if (has(name)) {
             QFont::insertSubstitution(design_face, name);
             return;
         }

@@ -66,7 +66,9 @@ std::optional<float> parse_number(std::string_view line)
 
 void append_number(std::string &out, float value)
 {
-    char buf[32];
+    // Room for the longest value in fixed notation: a tiny fraction such as
+    // 1e-45 takes 47 characters, a sign one more.
+    char buf[64];
     std::to_chars_result r;
     if (value == std::trunc(value))
         r = std::to_chars(buf, buf + sizeof buf, static_cast<long>(value));

@@ -44,7 +44,11 @@ bool write_position_file(const QString &path, PlaceTwips place)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const std::string text = format_position(place);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    // The flush is checked here: QSaveFile::commit() in Qt 6.4 ignores a
+    // failed flush of its buffer (a full disk) and renames the short
+    // temporary file over the old one.
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.flush()) {
         file.cancelWriting();
         return false;
     }

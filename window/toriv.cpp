@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include "toriv.xpm" // toriv_icon
+
 namespace toriv {
 
 using namespace std::chrono;
@@ -32,10 +34,13 @@ QColor to_qcolor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// The design's face; the application maps it to an installed stand-in.
+// The design's face, or the installed stand-in the application chose for it.
+// The stand-in is named directly: a font whose family Qt has to substitute
+// gets its fallback fonts looked up at once for every size and weight, about
+// 6 % of the start-up time.
 QFont face(int size_twips, bool bold)
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font(QFont::substitute(QStringLiteral("ＭＳ ゴシック")));
     font.setPixelSize(px(size_twips));
     font.setBold(bold);
     return font;
@@ -134,7 +139,9 @@ toriv::toriv(QString position_file, Today today, QWidget *parent)
 {
     setObjectName(QStringLiteral("toriv"));
     setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
-    setWindowIcon(QIcon(QStringLiteral(":/toriv/toriv.xpm")));
+    // Straight from the XPM text: loading it through a file name would scan
+    // and load Qt's image format plugins first.
+    setWindowIcon(QIcon(QPixmap(toriv_icon)));
     // The design's place: the client area at 2580, 1515 twips.
     setGeometry(px(2580), px(1515), px(3840), px(4065));
     build_controls();
@@ -202,6 +209,8 @@ void toriv::build_controls()
                                   light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
+        // What the cell shows now: the first refresh sets only what differs.
+        shown_[static_cast<std::size_t>(i)] = {nullptr, shown_month_pt, false, light_yellow};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
