@@ -22,6 +22,7 @@ TEST(PositionFormat, ReadsTopThenLeft)
         {"spaces around the numbers", " 2000 \r\n\t3000  \r\n", PlaceTwips{2000, 3000}},
         {"LF line ends", "2000\n3000\n", PlaceTwips{2000, 3000}},
         {"no line end after the second", "2000\r\n3000", PlaceTwips{2000, 3000}},
+        {"cut after the last CR", "2000\r\n3000\r", PlaceTwips{2000, 3000}},
         {"extra lines ignored", "2000\r\n3000\r\n4000\r\nrubbish\r\n", PlaceTwips{2000, 3000}},
         {"negative", "-48000\r\n-150\r\n", PlaceTwips{-48000, -150}},
         {"fractions", "2000.5\r\n-0.25\r\n", PlaceTwips{2000.5F, -0.25F}},

@@ -92,6 +92,8 @@ std::optional<PlaceTwips> parse_position(std::string_view text)
     std::string_view left_line = text;
     if (const auto line = next_line(text))
         left_line = *line;
+    else if (left_line.ends_with('\r'))
+        left_line.remove_suffix(1);
     const auto top = parse_number(*top_line);
     const auto left = parse_number(left_line);
     if (!top || !left)
