@@ -154,7 +154,8 @@ void toriv::build_controls()
     const QFont bold = face(points_to_twips(9.75), true);
     const QFont lines = face(points_to_twips(9), false);
 
-    // Creation order is stacking order: Text2 lies over the right of Label3.
+    // Creation order is stacking order: Text1 lies over the right of Label5,
+    // Text2 over the right of Label3.
     Label5 = new StatusLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(twips_rect(120, 120, 2055, 255));
@@ -173,6 +174,9 @@ void toriv::build_controls()
     Text2 = make_box(this, "Text2", twips_rect(3000, 120, 375, 270));
     Label4 = make_label(this, "Label4", twips_rect(3360, 165, 375, 255), QStringLiteral("月"), soft_yellow, {}, bold,
                         Qt::AlignLeft);
+    // The boxes lie over the labels they touch, borders and all.
+    Text1->raise();
+    Text2->raise();
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -373,6 +377,11 @@ void toriv::moveEvent(QMoveEvent *event)
 
 void toriv::paintEvent(QPaintEvent *)
 {
+    // The frame's corner is known only once the window manager has framed
+    // the window, which moves nothing on the client side: take it here too.
+    if (windowState() == Qt::WindowNoState)
+        normal_pos_ = pos();
+
     // The window's own background, painted rather than set in the palette so
     // that the controls keep the desktop's colours.
     QPainter(this).fillRect(rect(), soft_yellow);
