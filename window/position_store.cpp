@@ -15,6 +15,11 @@ bool can_write_in(const QString &dir)
     if (dir.isEmpty() || !folder.isDir() || !folder.isWritable())
         return false;
     const QFileInfo file(QDir(dir).filePath(QString::fromLatin1(position_file_name)));
+    if (file.isSymLink() && !file.exists()) {
+        // A dangling link: a close creates its target, where its folder allows.
+        const QFileInfo target_dir(QFileInfo(file.symLinkTarget()).absolutePath());
+        return target_dir.isDir() && target_dir.isWritable();
+    }
     return !file.exists() || (file.isFile() && file.isWritable());
 }
 

@@ -10,7 +10,8 @@
 // file in the target's folder): a user who keeps ichi.txt as a link into
 // another folder keeps the link, and the file it points to holds the place.
 // A dangling link gets its target created on the first close when the
-// target's folder exists; otherwise the write fails and the link stays.
+// target's folder exists; otherwise the file goes to the configuration
+// folder, and a write through the link fails and leaves it as it was.
 #include "window/position_store.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST(PositionFaults, WhatStandsAtThePath)
          }},
         {"a dangling link into a missing folder",
          [](const QDir &d) { QFile::link("no/such/folder.txt", d.filePath("ichi.txt")); }, std::nullopt, false,
-         "program",
+         "config",
          [](const QDir &d) {
              EXPECT_TRUE(QFileInfo(d.filePath("ichi.txt")).isSymLink());
              EXPECT_FALSE(QFileInfo::exists(d.filePath("no")));
