@@ -3,7 +3,6 @@
 #include "window/toriv.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 int main(int argc, char *argv[])
@@ -12,15 +11,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     toriv::prepare_application(app);
 
-    // An installed copy keeps its place in the user's configuration folder,
-    // never among the system's programs, even when root runs it; a copy run
-    // from a folder of its own keeps the file beside itself.
-    QString program_dir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(program_dir).canonicalFilePath() ==
-        QFileInfo(QStringLiteral(TORIV_INSTALL_BINDIR)).canonicalFilePath())
-        program_dir.clear();
-    const QString position_file = toriv::choose_position_file(
-        program_dir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString position_file =
+        toriv::choose_position_file(QCoreApplication::applicationDirPath(),
+                                    QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     toriv::toriv window(position_file);
     window.show();
     return app.exec();

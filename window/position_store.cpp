@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace toriv {
 
 namespace {
@@ -23,20 +25,59 @@ bool can_write_in(const QString &dir)
     return !file.exists() || (file.isFile() && file.isWritable());
 }
 
+// The system's folders for programs: a copy there is installed, whoever owns
+// the folder and whoever runs it. Merged /usr (/bin -> usr/bin) is seen
+// through the canonical path.
+bool is_system_folder(const QString &dir)
+{
+    const QFileInfo info(dir);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    if (path == QLatin1String("/"))
+        return true;
+    for (const char *top : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt"}) {
+        const QString system = QString::fromLatin1(top);
+        if (path == system || path.startsWith(system + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool is_own_folder(const QString &dir, uid_t user)
+{
+    return !dir.isEmpty() && !is_system_folder(dir) && QFileInfo(dir).ownerId() == user;
+}
+
+// An absolute folder with at least two folders above it, as under a home
+// folder (/home/ann/.config/toriv, /root/.config/toriv); never one at the top
+// of the file system, where an unset HOME puts it (/.config/toriv).
+bool is_usable_config_dir(const QString &dir)
+{
+    return !dir.isEmpty() && QDir::isAbsolutePath(dir) && QDir::cleanPath(dir).count(QLatin1Char('/')) >= 3;
+}
+
 } // namespace
+
+QString choose_position_file(const QString &program_dir, const QString &config_dir, uid_t user)
+{
+    const QString name = QString::fromLatin1(position_file_name);
+    if (is_own_folder(program_dir, user) && can_write_in(program_dir))
+        return QDir(program_dir).filePath(name);
+    if (is_usable_config_dir(config_dir))
+        return QDir(config_dir).filePath(name);
+    return {};
+}
 
 QString choose_position_file(const QString &program_dir, const QString &config_dir)
 {
-    const QString name = QString::fromLatin1(position_file_name);
-    if (can_write_in(program_dir) || config_dir.isEmpty())
-        return QDir(program_dir).filePath(name);
-    return QDir(config_dir).filePath(name);
+    return choose_position_file(program_dir, config_dir, geteuid());
 }
 
 std::optional<PlaceTwips> read_position_file(const QString &path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.read(position_head_bytes);
     return parse_position(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
@@ -44,6 +85,8 @@ std::optional<PlaceTwips> read_position_file(const QString &path)
 
 bool write_position_file(const QString &path, PlaceTwips place)
 {
+    if (path.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

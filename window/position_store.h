@@ -1,10 +1,19 @@
 // Where ichi.txt lives, and reading and replacing it on disk.
 //
-// The file stands in the program's own folder while that folder can be
-// written; a system-wide install keeps it in the user's configuration folder
-// for the program instead. A write replaces the whole file at once (a
-// temporary file renamed over the old one), so a crash or a full disk never
-// leaves it empty or cut short.
+// The file stands in the program's own folder when that folder is the user's
+// own: not one of the system's folders (/usr/..., /bin, /opt/...), owned by
+// the user who runs the program, and writable. Otherwise (an installed copy,
+// also when root runs it, or a copy in someone else's folder) it goes to the
+// user's configuration folder for the program. With no usable configuration
+// folder (HOME unset gives "/.config/toriv") there is no file at all: the
+// window opens at its design-time place and keeps nothing.
+//
+// Example: /home/ann/src/toriv/build/dev run by ann keeps
+// /home/ann/src/toriv/build/dev/ichi.txt; /usr/bin run by ann keeps
+// /home/ann/.config/toriv/ichi.txt, and run by root /root/.config/toriv/ichi.txt.
+//
+// A write replaces the whole file at once (a temporary file renamed over the
+// old one), so a crash or a full disk never leaves it empty or cut short.
 #pragma once
 
 #include "position_format.h"
@@ -13,20 +22,27 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace toriv {
 
 inline constexpr char position_file_name[] = "ichi.txt";
 
-// The file to read and write: in program_dir when that folder can be written,
-// else in config_dir (created on the first write).
+// The file to read and write for user: in program_dir when that folder is the
+// user's own and can take the file, else in config_dir (created on the first
+// write) when that is an absolute folder below the top of the file system,
+// else none (an empty path).
+QString choose_position_file(const QString &program_dir, const QString &config_dir, uid_t user);
+
+// The same for the user running the program (the effective user).
 QString choose_position_file(const QString &program_dir, const QString &config_dir);
 
 // The place stored at path, or nothing when the file is missing, unreadable
-// or malformed. Reads only the head of the file.
+// or malformed, or path is empty. Reads only the head of the file.
 std::optional<PlaceTwips> read_position_file(const QString &path);
 
-// Replaces the file at path; false when it could not be written, in which
-// case any previous file is left as it was.
+// Replaces the file at path; false when it could not be written or path is
+// empty, in which case nothing on disk changes.
 bool write_position_file(const QString &path, PlaceTwips place);
 
 } // namespace toriv
