@@ -272,12 +272,14 @@ TEST(PositionFaults, FullDisk)
     QTemporaryDir tmp;
     const QString dir = tmp.filePath("disk");
     QDir().mkpath(dir);
-        // The whole test runs in one child: the mount lives only in its namespace.
+    // The whole test runs in one child: the mount lives only in its namespace.
     const std::string report = in_child([&] {
         std::string report;
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0)
+            return std::string("no mount: unshare(CLONE_NEWNS): ") + std::strerror(errno);
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") != 0)
-            return std::string("no mount");
+            return std::string("no mount: mount: ") + std::strerror(errno);
         const QString path = QDir(dir).filePath("ichi.txt");
         CHILD_CHECK(write_position_file(path, old_place));
         const int fd = open(QFile::encodeName(QDir(dir).filePath("filler")).constData(), O_WRONLY | O_CREAT, 0644);
@@ -293,8 +295,9 @@ TEST(PositionFaults, FullDisk)
         CHILD_CHECK((entries(dir) == std::set<QString>{"filler", "ichi.txt"}));
         return report;
     });
-    if (report == "no mount")
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    if (report.starts_with("no mount: "))
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << report.substr(10)
+                     << "); FileSizeLimit covers the failed write";
     EXPECT_EQ(report, "");
 }
 

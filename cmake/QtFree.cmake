@@ -1,0 +1,89 @@
+# The Qt-free core: schedule/, monthview/ and the position file's text.
+#
+#   toriv_qt_free_library(<name> <source>... [LINK <core library>...])
+#
+# makes a static library that must never see Qt, wherever it is added and
+# whatever was found before it. Two guards keep it so:
+#  - at the end of configuring, its links (followed through every library
+#    they bring) and its include folders and definitions are searched for
+#    Qt, and the configure step fails on a match;
+#  - at build time, before the library is compiled, the compiler is run with
+#    the library's own include folders on a file that includes <QString>:
+#    the build fails if that compiles.
+include_guard(GLOBAL)
+
+function(toriv_qt_free_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
+    add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${arg_LINK})
+    # Qt's code generators stay off, even after qt_standard_project_setup().
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    toriv_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY TORIV_QT_FREE_LIBRARIES ${name})
+
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_no_qt.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND}
+            -DCXX=${CMAKE_CXX_COMPILER} "-DFLAGS=${CMAKE_CXX_FLAGS}"
+            "-DINCLUDES=$<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>"
+            "-DDEFINITIONS=$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>"
+            -DLIBRARY=${name} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QtFreeProbe.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/QtFreeProbe.cmake
+        COMMENT "Checking that ${name} cannot include Qt"
+        VERBATIM)
+    add_custom_target(${name}_has_no_qt DEPENDS ${stamp})
+    add_dependencies(${name} ${name}_has_no_qt)
+endfunction()
+
+# Anything of Qt by name: its targets (Qt6::Core, Qt::Widgets), its include
+# folders (/usr/include/x86_64-linux-gnu/qt6), its definitions (QT_CORE_LIB).
+set(TORIV_QT_PATTERN "(^|[^A-Za-z])(Qt[0-9]*::|[Qq][Tt][0-9]*/|[Qq]t[0-9]*[A-Z][a-z]|QT_[A-Z])")
+
+function(_toriv_check_qt_free)
+    get_property(libraries GLOBAL PROPERTY TORIV_QT_FREE_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        set(seen)
+        set(queue ${library})
+        while(queue)
+            list(POP_FRONT queue item)
+            if(item IN_LIST seen)
+                continue()
+            endif()
+            list(APPEND seen ${item})
+            if(item MATCHES "${TORIV_QT_PATTERN}")
+                message(FATAL_ERROR "${library} must not use Qt, but it links ${item}")
+            endif()
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+            if(NOT TARGET ${item})
+                continue()
+            endif()
+            get_target_property(type ${item} TYPE)
+            set(properties INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES
+                           INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS)
+            get_target_property(imported ${item} IMPORTED)
+            if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
+                list(APPEND properties LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+                                       AUTOMOC AUTOUIC AUTORCC)
+            endif()
+            foreach(property IN LISTS properties)
+                get_target_property(value ${item} ${property})
+                if(NOT value)
+                    continue()
+                endif()
+                if(property MATCHES "^AUTO")
+                    message(FATAL_ERROR "${library} must not use Qt, but ${item} has ${property} on")
+                endif()
+                if(property MATCHES "LINK_LIBRARIES$")
+                    list(APPEND queue ${value})
+                elseif(value MATCHES "${TORIV_QT_PATTERN}")
+                    message(FATAL_ERROR "${library} must not use Qt, but ${item} has ${property} ${value}")
+                endif()
+            endforeach()
+        endwhile()
+    endforeach()
+endfunction()
+
+# At the end of the top folder, when every subfolder has had its say.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _toriv_check_qt_free)
