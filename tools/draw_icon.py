@@ -4,6 +4,14 @@
 A calendar page: navy binding rings, a red header with "F1" in white, and a
 grid of days, Sunday red and Saturday blue, with one race weekend (Friday,
 Saturday and the next Sunday) in the calendar's light green.
+
+The committed window/toriv.xpm is this script's output; the window builds it
+in, and the package's icons are drawn from it. After a change here:
+
+    python3 tools/draw_icon.py > window/toriv.xpm
+
+The test icon_matches_its_script runs `draw_icon.py --check window/toriv.xpm`,
+which fails when the two differ.
 """
 import sys
 
@@ -43,8 +51,21 @@ for r in range(4):
 
 used = sorted({ch for row in img for ch in row})
 assert len(used) <= 16
-out = ['/* XPM */', 'static const char *const toriv_icon[] = {', f'"{W} {H} {len(used)} 1",']
+out = ['/* XPM */',
+       '/* Drawn by tools/draw_icon.py; edit that and run',
+       '   python3 tools/draw_icon.py > window/toriv.xpm */',
+       'static const char *const toriv_icon[] = {', f'"{W} {H} {len(used)} 1",']
 out += [f'"{ch} c {PALETTE[ch]}",' for ch in used]
 out += ['"' + ''.join(row) + '"' + (',' if i < H - 1 else '') for i, row in enumerate(img)]
 out.append('};')
-sys.stdout.write('\n'.join(out) + '\n')
+text = '\n'.join(out) + '\n'
+
+if len(sys.argv) == 3 and sys.argv[1] == '--check':
+    with open(sys.argv[2], encoding='ascii', newline='') as f:
+        if f.read() != text:
+            sys.exit(f'{sys.argv[2]} is not what tools/draw_icon.py draws; '
+                     'run: python3 tools/draw_icon.py > window/toriv.xpm')
+elif len(sys.argv) == 1:
+    sys.stdout.write(text)
+else:
+    sys.exit('usage: draw_icon.py [--check FILE]')
