@@ -47,6 +47,25 @@ private slots:
         QVERIFY(r.err.startsWith("toriv-snapshot: "));
     }
 
+    // --help answers on standard output with the usage and succeeds, even
+    // among other arguments, and draws nothing.
+    void helpPrintsUsageAndStatus0_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("alone") << QStringList{"--help"};
+        QTest::newRow("after other options") << QStringList{"--today", "2009-10-31", "--help"};
+    }
+
+    void helpPrintsUsageAndStatus0()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.startsWith("usage: toriv-snapshot "));
+        QVERIFY(r.out.contains("--json FILE"));
+        QCOMPARE(r.err, QByteArray());
+    }
+
     // Clicks run in order through the real handlers; the JSON has exactly
     // the agreed keys.
     void jsonReadsTheWidgets()

@@ -4,6 +4,7 @@
 //
 //   toriv-snapshot [--today YYYY-MM-DD] [--month YYYY-MM] [--click prev|next|today]...
 //                  [--scale R] [--png FILE] [--json FILE]
+//   toriv-snapshot --help
 //
 // The window's position file goes to a temporary folder: a snapshot never
 // touches the user's ichi.txt.
@@ -39,6 +40,9 @@ struct Options {
     QString json;
 };
 
+constexpr const char *usage = "usage: toriv-snapshot [--today YYYY-MM-DD] [--month YYYY-MM] "
+                              "[--click prev|next|today]... [--scale R] [--png FILE] [--json FILE]";
+
 [[noreturn]] void usage_error(const std::string &message)
 {
     std::fprintf(stderr, "toriv-snapshot: %s\n", message.c_str());
@@ -55,6 +59,10 @@ Options parse(int argc, char **argv)
                 usage_error(arg + " needs a value");
             return argv[++i];
         };
+        if (arg == "--help") {
+            std::printf("%s\n", usage);
+            std::exit(0);
+        }
         if (arg == "--today") {
             const std::string v = value();
             o.today = QDate::fromString(QString::fromStdString(v), Qt::ISODate);
@@ -82,9 +90,7 @@ Options parse(int argc, char **argv)
         } else if (arg == "--json") {
             o.json = QString::fromStdString(value());
         } else {
-            usage_error("unknown argument '" + arg +
-                        "'; usage: toriv-snapshot [--today YYYY-MM-DD] [--month YYYY-MM] "
-                        "[--click prev|next|today]... [--scale R] [--png FILE] [--json FILE]");
+            usage_error("unknown argument '" + arg + "'; " + usage);
         }
     }
     return o;
