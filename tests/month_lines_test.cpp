@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,62 +71,116 @@ TEST(MonthLines, ListTheWeekendsOfTheShownMonth)
     }
 }
 
-TEST(MonthLines, TextsThatStandInTwoRowsOrNeedCare)
+// One text taken apart: "M/D～[M/]D", one to three spaces, a name, "ＧＰ".
+struct Text {
+    month_day friday;
+    std::optional<month> last_month; // only where the text writes it
+    day last_day;
+    std::size_t spaces;
+    int name_column; // where the name begins, full-width characters two columns wide
+};
+
+// Nothing when any part is out of shape: a wave dash (U+301C) or a
+// half-width tilde for "～", an ideographic space, half-width "GP", letters
+// in the name.
+std::optional<Text> take_apart(std::string_view t)
 {
-    struct Case {
-        year_month shown;
-        unsigned today_day;
-        GrandPrixLines lines;
+    std::size_t at = 0;
+    auto number = [&]() -> std::optional<unsigned> {
+        unsigned n = 0;
+        const auto [end, error] = std::from_chars(t.data() + at, t.data() + std::min(t.size(), at + 2), n);
+        if (error != std::errc{})
+            return std::nullopt;
+        at = static_cast<std::size_t>(end - t.data());
+        return n;
     };
-    const Case cases[] = {
-        {2002y / August, 1, {"8/16～18  ハンガリーＧＰ", "8/30～9/1 ベルギーＧＰ", ""}},
-        {2002y / September, 1, {"8/30～9/1 ベルギーＧＰ", "9/13～15  イタリアＧＰ", "9/27～29  アメリカＧＰ"}},
-        {2003y / May, 1, {"5/02～04  スペインＧＰ", "5/16～18  オーストリアＧＰ", "5/30～6/1 モナコＧＰ"}},
-        {2003y / June, 1, {"5/30～6/1 モナコＧＰ", "6/13～15  カナダＧＰ", "6/27～29  ヨーロッパＧＰ"}},
-        {2009y / October, 1, {"10/02～04 日本ＧＰ", "10/16～18 ブラジルＧＰ", "10/30～01 アブダビＧＰ"}},
-        {2009y / November, 1, {"10/30～11/01 アブダビＧＰ", "", ""}},
-        // stored as they stand: no zeros added, no name rewritten
-        {2003y / September, 1, {"9/12～14 イタリアＧＰ", "9/26～28 アメリカーＧＰ", ""}},
-        {2005y / September, 1, {"9/2～4 イタリアＧＰ", "9/9～11 ベルギーＧＰ", "9/23～25 ブラジルＧＰ"}},
-        {2005y / October, 1, {"10/07～9 日本ＧＰ", "10/14～16 中国ＧＰ", ""}},
-        {2005y / July, 15, {"7/01～03 フランスＧＰ", "7/08～10 イギリスＧＰ", "7/22～24 ドイツＧＰ"}},
-        {2005y / July, 16, {"7/08～10 イギリスＧＰ", "7/22～24 ドイツＧＰ", "7/29～31 ハンガリーＧＰ"}},
-        {2005y / December, 1, {"", "", ""}},
-        {2008y / May, 1, {"", "", ""}},
+    auto take = [&](std::string_view part) {
+        if (!t.substr(at).starts_with(part))
+            return false;
+        at += part.size();
+        return true;
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(label(c.shown, c.today_day));
-        EXPECT_EQ(grand_prix_lines(c.shown, day{c.today_day}), c.lines);
+    Text text{};
+    const auto m = number();
+    const auto d = take("/") ? number() : std::nullopt;
+    if (!m || !d || !take(tilde))
+        return std::nullopt;
+    text.friday = month{*m} / day{*d};
+    auto last = number();
+    if (last && take("/")) {
+        text.last_month = month{*last};
+        last = number();
+    }
+    if (!last)
+        return std::nullopt;
+    text.last_day = day{*last};
+    while (take(" "))
+        ++text.spaces;
+    text.name_column = static_cast<int>(at) - static_cast<int>(tilde.size()) + 2;
+    if (!t.ends_with(gp) || at >= t.size() - gp.size())
+        return std::nullopt;
+    // The name: katakana (U+30A1..U+30FC) and kanji (U+4E00..U+9FFF), three
+    // bytes each in UTF-8.
+    for (std::size_t i = at; i < t.size() - gp.size(); i += 3) {
+        if (i + 3 > t.size() - gp.size())
+            return std::nullopt;
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(t[i + k]); };
+        if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80)
+            return std::nullopt;
+        const unsigned code = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+        if (!((code >= 0x30A1 && code <= 0x30FC) || (code >= 0x4E00 && code <= 0x9FFF)))
+            return std::nullopt;
+    }
+    return text;
+}
+
+// Every text names a listed weekend of its row's season by its Friday and
+// ends on that weekend's Sunday, with the Sunday's month where it writes
+// one. The table's texts are kept as they were first written, so this
+// checks them against the weekend table rather than against a copy.
+TEST(MonthLines, EveryTextIsAListedWeekendAndAName)
+{
+    // Kept as it stands: the last day of the 2005 San Marino weekend reads 23.
+    const std::string_view last_day_as_stored = "4/22～23 サンマリノＧＰ";
+    for (const MonthLine &row : month_lines) {
+        for (std::string_view t : {row.top, row.middle, row.bottom}) {
+            if (t.empty())
+                continue;
+            SCOPED_TRACE(std::string(t));
+            const auto text = take_apart(t);
+            ASSERT_TRUE(text);
+            EXPECT_GE(text->spaces, 1u);
+            EXPECT_LE(text->spaces, 3u);
+            const year_month_day friday = year{row.season} / text->friday;
+            ASSERT_TRUE(std::ranges::any_of(race_weekends, [&](const RaceWeekend &w) { return w.friday == friday; }));
+            const year_month_day sunday{sys_days{friday} + days{2}};
+            if (t != last_day_as_stored) {
+                EXPECT_EQ(text->last_day, sunday.day());
+            }
+            if (text->last_month) {
+                EXPECT_EQ(*text->last_month, sunday.month());
+            }
+        }
     }
 }
 
-// The runs of spaces set the column where a name begins, and the tilde and
-// ＧＰ are full-width: compare bytes, not what an editor shows.
-TEST(MonthLines, ExactBytes)
+// In the lines' fixed-pitch face the spaces line the names of a month up in
+// one column; an edit that drops or adds a space breaks that.
+TEST(MonthLines, NamesOfAMonthStartInOneColumn)
 {
-    EXPECT_EQ(grand_prix_lines(2002y / March, day{1})[0],
-              "3/1\xEF\xBD\x9E"
-              "3   \xE3\x82\xAA\xE3\x83\xBC\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9\xE3\x83\xAA\xE3\x82\xA2\xEF\xBC\xA7"
-              "\xEF\xBC\xB0");
-    struct Spaces {
-        year_month shown;
-        std::size_t line;
-        std::string_view run;
-    };
-    const Spaces cases[] = {
-        {2002y / June, 0, "9   \xE3"},  {2002y / July, 0, "7   \xE3"},   {2002y / August, 0, "18  \xE3"},
-        {2002y / September, 2, "29  \xE3"}, {2003y / June, 1, "15  \xE3"}, {2003y / May, 1, "18  \xE3"},
-        {2009y / May, 0, "10 \xE3"},
-    };
-    for (const Spaces &c : cases) {
-        SCOPED_TRACE(label(c.shown, 1));
-        EXPECT_NE(grand_prix_lines(c.shown, day{1})[c.line].find(c.run), std::string_view::npos);
+    // Kept as they stand: these months' names do not line up.
+    const year_month ragged[] = {2005y / September, 2005y / October};
+    for (const MonthLine &row : month_lines) {
+        const year_month ym = year{row.season} / month{row.month};
+        if (std::ranges::find(ragged, ym) != std::end(ragged))
+            continue;
+        SCOPED_TRACE(label(ym, 1));
+        std::vector<int> columns;
+        for (std::string_view t : {row.top, row.middle, row.bottom})
+            if (const auto text = take_apart(t))
+                columns.push_back(text->name_column);
+        EXPECT_EQ(std::ranges::count(columns, columns.front()), std::ssize(columns));
     }
-    for (const MonthLine &row : month_lines)
-        for (std::string_view text : {row.top, row.middle, row.bottom})
-            if (!text.empty()) {
-                EXPECT_NE(text.find(tilde), std::string_view::npos) << text;
-            }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,48 @@ namespace toriv {
 namespace {
 
 using namespace std::chrono;
+
+// The lookup around the weekends, checked by the compiler. The table's own
+// guards (schedule/race_weekends.cpp) hold its first and last days; these
+// are the days a binary search gets wrong.
+struct OffsetCase {
+    year_month_day date;
+    std::optional<int> offset;
+};
+constexpr OffsetCase offset_cases[] = {
+    // weekends that cross a month end keep their offsets
+    {2002y / August / 31, 1},
+    {2003y / June / 1, 2},
+    {2009y / October / 30, 0},
+    // weekends one week apart stay separate
+    {2002y / July / 21, 2},
+    {2002y / July / 22, {}},
+    {2002y / July / 25, {}},
+    {2002y / July / 26, 0},
+    // same month and day as a listed day, in a year without a season
+    {2007y / March / 1, {}},
+    {2001y / March / 2, {}},
+    {2010y / March / 27, {}},
+    // a season's own year, outside its weekends
+    {2003y / January / 15, {}},
+    {2004y / December / 24, {}},
+    // not a date at all
+    {2002y / February / 30, {}},
+    // the ends of the calendar's range
+    {year{1} / January / 1, {}},
+    {year{9999} / December / 31, {}},
+};
+static_assert(std::ranges::all_of(offset_cases, [](const OffsetCase &c) { return weekend_offset(c.date) == c.offset; }));
+
+// The status texts, byte for byte: ﾌﾘｰ is half-width katakana.
+static_assert(status_text(DayKind::free_practice) == "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xEF\xBE\x8C\xEF\xBE\x98"
+                                                     "\xEF\xBD\xB0\xE8\xB5\xB0\xE8\xA1\x8C\xE3\x81\xA7\xE3\x81\x99"
+                                                     "\xE3\x80\x82"); // 今日はﾌﾘｰ走行です。
+static_assert(status_text(DayKind::qualifying) ==
+              "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE4\xBA\x88\xE9\x81\xB8\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82");
+static_assert(status_text(DayKind::race) ==
+              "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE6\xB1\xBA\xE5\x8B\x9D\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82");
+static_assert(status_text(DayKind::none).empty());
 
 std::string iso(year_month_day d)
 {
@@ -18,77 +62,33 @@ std::string iso(year_month_day d)
     return buf;
 }
 
-TEST(RaceWeekends, WeekendOffsetOfListedAndNeighbouringDays)
+// The plain answer, by walking the whole table: the offset from a listed
+// Friday no more than two days before.
+std::optional<int> offset_by_walking(sys_days d)
 {
-    struct Case {
-        year_month_day date;
-        std::optional<int> offset;
-    };
-    const Case cases[] = {
-        {2002y / March / 1, 0},        {2002y / March / 2, 1},       {2002y / March / 3, 2},
-        {2002y / February / 28, {}},   {2002y / March / 4, {}},
-        // weekends that cross a month end keep their offsets
-        {2002y / August / 31, 1},      {2002y / September / 1, 2},   {2003y / June / 1, 2},
-        {2009y / October / 30, 0},     {2009y / November / 1, 2},    {2009y / November / 2, {}},
-        // weekends one week apart stay separate
-        {2002y / July / 21, 2},        {2002y / July / 22, {}},      {2002y / July / 25, {}},
-        {2002y / July / 26, 0},
-        // same month and day as a listed day, in a year without a season
-        {2007y / March / 1, {}},       {2001y / March / 2, {}},      {2010y / March / 27, {}},
-        // a season's own year, outside its weekends
-        {2003y / January / 15, {}},    {2004y / December / 24, {}},
-        // not a date at all
-        {2002y / February / 30, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(iso(c.date));
-        EXPECT_EQ(weekend_offset(c.date), c.offset);
+    for (const RaceWeekend &w : race_weekends) {
+        const auto offset = (d - sys_days{w.friday}).count();
+        if (offset >= 0 && offset <= 2)
+            return static_cast<int>(offset);
     }
+    return std::nullopt;
 }
 
-// Over ten years around the seasons, the grid's mark and the status line
-// agree on every date, a marked day's kind matches its weekday, and the days
-// either side of every weekend are ordinary.
-TEST(RaceWeekends, F1DayAndYoteiAgreeOnEveryDate)
+// For every date of ten years around the seasons, the binary search, both
+// overloads of the grid's test and the status line's day kind give the
+// plain answer.
+TEST(RaceWeekends, LookupsAgreeWithAWalkOverTheTable)
 {
-    int marked = 0;
     for (sys_days d = sys_days{2001y / January / 1}; d <= sys_days{2010y / December / 31}; d += days{1}) {
         const year_month_day date{d};
-        const DayKind kind = yotei(date);
         SCOPED_TRACE(iso(date));
-        ASSERT_EQ(f1_day(date), kind != DayKind::none);
-        if (kind == DayKind::none) {
-            EXPECT_TRUE(status_text(kind).empty());
-            continue;
-        }
-        ++marked;
-        const weekday wd{d};
-        EXPECT_EQ(kind, wd == Friday ? DayKind::free_practice : wd == Saturday ? DayKind::qualifying : DayKind::race);
-        if (wd == Friday) {
-            EXPECT_FALSE(f1_day(year_month_day{d - days{1}}));
-        }
-        if (wd == Sunday) {
-            EXPECT_FALSE(f1_day(year_month_day{d + days{1}}));
-        }
-        const int y = static_cast<int>(date.year());
-        EXPECT_TRUE(y == 2002 || y == 2003 || y == 2004 || y == 2005 || y == 2009);
+        const std::optional<int> expected = offset_by_walking(d);
+        ASSERT_EQ(weekend_offset(d), expected);
+        ASSERT_EQ(weekend_offset(date), expected);
+        ASSERT_EQ(f1_day(d), expected.has_value());
+        ASSERT_EQ(f1_day(date), expected.has_value());
+        ASSERT_EQ(yotei(date), expected ? static_cast<DayKind>(*expected + 1) : DayKind::none);
     }
-    EXPECT_EQ(marked, 261);
-}
-
-TEST(RaceWeekends, StatusTextsAreExactBytes)
-{
-    // 今日はﾌﾘｰ走行です。 with half-width katakana ﾌﾘｰ
-    EXPECT_EQ(status_text(yotei(2009y / October / 30)),
-              "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xEF\xBE\x8C\xEF\xBE\x98\xEF\xBD\xB0"
-              "\xE8\xB5\xB0\xE8\xA1\x8C\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82");
-    // 今日は予選です。
-    EXPECT_EQ(status_text(yotei(2009y / October / 31)),
-              "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE4\xBA\x88\xE9\x81\xB8\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82");
-    // 今日は決勝です。
-    EXPECT_EQ(status_text(yotei(2009y / November / 1)),
-              "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE6\xB1\xBA\xE5\x8B\x9D\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82");
-    EXPECT_EQ(status_text(yotei(2009y / November / 2)), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "window/app_setup.h"
 #include "window/toriv.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,24 @@ QStringList expected(std::chrono::year_month ym, QDate today)
                    .arg(QColor(c.back.red, c.back.green, c.back.blue).name());
     }
     return all;
+}
+
+// The timers the window and its children hold, whatever their length:
+// QTimer, QBasicTimer and QObject::startTimer alike.
+QStringList timers_of(const QObject &window)
+{
+    QStringList found;
+    QList<const QObject *> objects{&window};
+    for (const QObject *child : window.findChildren<QObject *>())
+        objects << child;
+    for (const QObject *object : objects) {
+        for (const QAbstractEventDispatcher::TimerInfo &timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(const_cast<QObject *>(object)))
+            found << QStringLiteral("%1 %2: %3 ms")
+                         .arg(QString::fromLatin1(object->metaObject()->className()), object->objectName())
+                         .arg(timer.interval);
+    }
+    return found;
 }
 
 int today_cells(const Window &w)
@@ -200,8 +219,12 @@ private slots:
         const QStringList was = w.shown();
         QCOMPARE(was, expected(shown, before));
 
+        // Nothing in the window can refresh by itself: it holds no timer of
+        // any length, and what is already queued changes nothing.
         *w.clock = after;
-        QTest::qWait(50);
+        QCOMPARE(timers_of(*w.w), QStringList());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(w.shown(), was);
 
         w.w->cal_cal();
