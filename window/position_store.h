@@ -4,9 +4,9 @@
 // own: not one of the system's folders (/usr/..., /bin, /opt/...), owned by
 // the user who runs the program, and writable. Otherwise (an installed copy,
 // also when root runs it, or a copy in someone else's folder) it goes to the
-// user's configuration folder for the program. With no usable configuration
-// folder (HOME unset gives "/.config/toriv") there is no file at all: the
-// window opens at its design-time place and keeps nothing.
+// user's configuration folder for the program; when that is not usable
+// (HOME unset gives "/.config/toriv") there is no file at all: the window
+// opens at its design-time place and keeps nothing.
 //
 // Example: /home/ann/src/toriv/build/dev run by ann keeps
 // /home/ann/src/toriv/build/dev/ichi.txt; /usr/bin run by ann keeps
