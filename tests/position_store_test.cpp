@@ -92,6 +92,8 @@ TEST(ChoosePositionFile, FromWhatTheFoldersShow)
          "/root/.config/toriv", Runner::root, Chosen::config_dir},
         {"/usr/bin run by a user", system("/usr/bin"), home_config, Runner::someone_else, Chosen::config_dir},
         {"the file system's root run by root", system("/"), "/root/.config/toriv", Runner::root, Chosen::config_dir},
+        {"/usr/bin, a configuration folder at the top (XDG_CONFIG_HOME=/cfg)", system("/usr/bin"), "/cfg/toriv",
+         Runner::root, Chosen::config_dir},
         // No usable configuration folder: nothing rather than somewhere odd.
         {"/usr/bin, HOME unset", system("/usr/bin"), "/.config/toriv", Runner::root, Chosen::none},
         {"/usr/bin, HOME=/", system("/usr/bin"), "//.config/toriv", Runner::root, Chosen::none},

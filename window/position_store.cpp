@@ -49,12 +49,15 @@ bool is_own_folder(const QString &dir, uid_t user)
     return !dir.isEmpty() && !is_system_folder(dir) && QFileInfo(dir).ownerId() == user;
 }
 
-// An absolute folder with at least two folders above it, as under a home
-// folder (/home/ann/.config/toriv, /root/.config/toriv); never one at the top
-// of the file system, where an unset HOME puts it (/.config/toriv).
+// An absolute folder anywhere but the top of the file system or a hidden
+// folder there: an unset HOME (or HOME=/) gives /.config/toriv, which would
+// put the file at the root of the machine.
 bool is_usable_config_dir(const QString &dir)
 {
-    return !dir.isEmpty() && QDir::isAbsolutePath(dir) && QDir::cleanPath(dir).count(QLatin1Char('/')) >= 3;
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
+        return false;
+    const QString path = QDir::cleanPath(dir);
+    return path != QLatin1String("/") && !path.startsWith(QLatin1String("/."));
 }
 
 } // namespace
