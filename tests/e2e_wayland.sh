@@ -67,7 +67,7 @@ ended() {
     ! kill -0 "$app" 2>/dev/null
 }
 wait_for 100 ended || fail "the program did not end after SIGTERM"
-wait "$app" || fail "the program ended with status $? after SIGTERM"
+wait "$app" || { status=$?; grep -v "^\[" "$work/protocol" >&2 || true; fail "the program ended with status $status after SIGTERM"; }
 cmp "$work/ichi.txt" "$work/stored.txt" ||
     fail "a native Wayland run changed the stored place: $(od -c "$work/ichi.txt" | head -n 2)"
 echo "native Wayland run: the stored place kept byte for byte"
