@@ -13,7 +13,7 @@ build=${1:-build/release}
 # the clean-up that deletes it is armed.
 work=$(mktemp -d)
 trap 'stop_displays; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP
+trap 'exit 1' INT TERM HUP PIPE
 
 start_xvfb 1280x1024 || { cat "$work/xvfb.log" >&2; exit 1; }
 XDG_RUNTIME_DIR="$work/runtime"

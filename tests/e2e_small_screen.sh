@@ -12,7 +12,7 @@ program="$1"
 work="$(mktemp -d)"
 app=""
 trap 'kill "$app" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP
+trap 'exit 1' INT TERM HUP PIPE
 
 fail() {
     echo "FAIL: $*" >&2

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 a=""
 b=""
 trap 'kill $a $b 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP
+trap 'exit 1' INT TERM HUP PIPE
 
 timed_out() {
     echo "timed out waiting for: $*"

@@ -4,7 +4,7 @@
 #   . "$(dirname "$0")/lib/display.sh"
 #   work=$(mktemp -d)
 #   trap 'stop_displays; rm -rf "$work"' EXIT
-#   trap 'exit 1' INT TERM HUP
+#   trap 'exit 1' INT TERM HUP PIPE
 #   start_xvfb 1280x1024 || fail "..."
 #   start_openbox || fail "..."
 #
