@@ -5,19 +5,19 @@
 # (default build/release; see bench/README.md).
 set -eu
 cd "$(dirname "$0")/.."
+. tests/lib/display.sh
 build=${1:-build/release}
 [ $# -gt 0 ] && shift
 
-# Xvfb picks a free display number and writes it to the pipe.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$fifo" "${XDG_RUNTIME_DIR:-}"' EXIT INT TERM
-read -r display <"$fifo"
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-XDG_RUNTIME_DIR=$(mktemp -d)
+# Everything this script makes lies in one folder of its own, made before
+# the clean-up that deletes it is armed.
+work=$(mktemp -d)
+trap 'stop_displays; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
+
+start_xvfb 1280x1024 || { cat "$work/xvfb.log" >&2; exit 1; }
+XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 
 "$build/bench/startup_bench" "$@" "$build/toriv" "$build/bench/bare_window"

@@ -1,18 +1,19 @@
 #!/bin/sh
 # The real program under Xvfb with a window manager: it opens where ichi.txt
 # says, and a close through the window manager writes the same file back; a
-# close while maximised or minimised writes the place of the normal window.
+# close while maximised or minimised writes the place of the normal window;
+# SIGTERM, SIGHUP and SIGINT end it as a close does, writing a moved
+# window's new place. Windows are found by process id, so that any locale,
+# C included, runs it.
 #   e2e_position.sh PATH/TO/toriv
 set -eu
+. "$(dirname "$0")/lib/display.sh"
 
 program="$1"
 work="$(mktemp -d)"
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+app=""
+trap 'kill "$app" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
 fail() {
     echo "FAIL: $*" >&2
@@ -20,63 +21,62 @@ fail() {
     exit 1
 }
 
-# Polls a command until it succeeds, for at most $2 tenths of a second.
-wait_for() {
-    i=0
-    until eval "$1"; do
-        i=$((i + 1)); [ $i -lt "$2" ] || return 1
-        sleep 0.1
-    done
-}
-
 # The program keeps its file beside itself: give it a folder of its own.
 cp "$program" "$work/toriv"
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids="$pids $!"
-wait_for '[ -s "$work/display" ]' 300 || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM || true
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids="$pids $!"
-wait_for 'wmctrl -m >/dev/null 2>&1' 300 || fail "openbox did not start"
+start_xvfb 1280x1024 || fail "Xvfb did not start"
+start_openbox || fail "openbox did not start"
 
-title="Ｆ１ トリヴ ２００９"
-app=""
 client=""
-
+find_client() {
+    client="$(x_window_of "$app")"
+    [ -n "$client" ]
+}
+# A script's background job starts with SIGINT ignored, and the program
+# leaves an ignored signal ignored: give it the default back, as a terminal
+# or a session does.
 start_program() {
-    "$work/toriv" >"$work/toriv.log" 2>&1 &
+    env --default-signal=INT "$work/toriv" >"$work/toriv.log" 2>&1 &
     app=$!
-    pids="$pids $app"
-    client=""
-    find_client() {
-        client="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
-        [ -n "$client" ]
-    }
-    wait_for find_client 100 || fail "no window titled $title"
+    wait_for 100 find_client || fail "the program showed no window"
 }
 
-# The window manager puts the client inside its own frame window; the frame's
-# top-left corner is the window's place.
 frame_corner() {
-    frame="$(xwininfo -children -id "$client" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
-    geometry="$(xwininfo -id "$frame")"
-    echo "$(echo "$geometry" | sed -n 's/^ *Absolute upper-left X: *//p'),$(echo "$geometry" | sed -n 's/^ *Absolute upper-left Y: *//p')"
+    x_frame_of "$client" | cut -d, -f1,2
+}
+corner_is() {
+    [ "$(frame_corner)" = "$1" ]
+}
+corner_is_not() {
+    [ "$(frame_corner)" != "$1" ]
+}
+ended() {
+    ! kill -0 "$app" 2>/dev/null
+}
+minimised() {
+    xwininfo -id "$client" | grep -q IsUnMapped
+}
+# The file a window whose frame stands at LEFT,TOP writes.
+expect_place() {
+    printf '%s\r\n%s\r\n' "$((${1#*,} * 15))" "$((${1%,*} * 15))" >"$work/expected.txt"
+}
+
+# ends_cleanly HOW: waits for the program to end after HOW, with status 0.
+ends_cleanly() {
+    wait_for 100 ended || fail "the program did not end after $1"
+    wait "$app" || fail "the program ended with status $? after $1"
 }
 
 close_program() {
-    wmctrl -c "$title"
-    wait_for '! kill -0 "$app" 2>/dev/null' 100 || fail "the program did not end after the close"
-    wait "$app" || fail "the program ended with status $?"
+    wmctrl -i -c "$client"
+    ends_cleanly "the close"
 }
 
 # 1. Opens where the file says; closed unmoved, writes the same bytes back.
-printf '2000\r\n3000\r\n' > "$work/ichi.txt"
+printf '2000\r\n3000\r\n' >"$work/ichi.txt"
 cp "$work/ichi.txt" "$work/expected.txt"
 start_program
-wait_for '[ "$(frame_corner)" = 200,133 ]' 50 || fail "frame at $(frame_corner), expected 200,133 (3000/15, 2000/15)"
+wait_for 50 corner_is 200,133 || fail "frame at $(frame_corner), expected 200,133 (3000/15, 2000/15)"
 echo "frame at $(frame_corner)"
 close_program
 cmp "$work/ichi.txt" "$work/expected.txt" || fail "ichi.txt is $(od -c "$work/ichi.txt" | head -n 2)"
@@ -89,16 +89,35 @@ for state in maximised minimised; do
     start_program
     sleep 0.5 # let the window manager frame the window
     corner="$(frame_corner)"
-    printf '%s\r\n%s\r\n' "$((${corner#*,} * 15))" "$((${corner%,*} * 15))" > "$work/expected.txt"
+    expect_place "$corner"
     if [ $state = maximised ]; then
-        wmctrl -r "$title" -b add,maximized_vert,maximized_horz
-        wait_for '[ "$(frame_corner)" != "$corner" ]' 50 || fail "the window did not maximise"
+        wmctrl -i -r "$client" -b add,maximized_vert,maximized_horz
+        wait_for 50 corner_is_not "$corner" || fail "the window did not maximise"
     else
         xdotool windowminimize "$client"
-        wait_for 'xwininfo -id "$client" | grep -q IsUnMapped' 50 || fail "the window did not minimise"
+        wait_for 50 minimised || fail "the window did not minimise"
     fi
     close_program
     cmp "$work/ichi.txt" "$work/expected.txt" ||
         fail "closed while $state from $corner: ichi.txt is $(od -c "$work/ichi.txt" | head -n 2)"
     echo "closed while $state: the normal place $corner written"
+done
+
+# 4. What a session sends its programs at logout, and kill's default: each
+# ends the program as a close does, with the place it was moved to.
+# signal  where the frame is moved to
+for case in TERM:300,200 HUP:420,310 INT:150,260; do
+    signal=${case%%:*}
+    target=${case#*:}
+    printf '2000\r\n3000\r\n' >"$work/ichi.txt"
+    start_program
+    wait_for 50 corner_is 200,133 || fail "SIG$signal: frame at $(frame_corner), expected 200,133"
+    wmctrl -i -r "$client" -e "0,${target%,*},${target#*,},-1,-1"
+    wait_for 50 corner_is "$target" || fail "SIG$signal: the window did not move to $target: $(frame_corner)"
+    expect_place "$target"
+    kill -s "$signal" "$app"
+    ends_cleanly "SIG$signal"
+    cmp "$work/ichi.txt" "$work/expected.txt" ||
+        fail "SIG$signal after a move to $target: ichi.txt is $(od -c "$work/ichi.txt" | head -n 2)"
+    echo "SIG$signal: the new place $target written"
 done

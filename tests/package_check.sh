@@ -6,6 +6,7 @@
 # 32x32 icon and its window.
 set -eu
 cd "$(dirname "$0")/.."
+. tests/lib/display.sh
 
 fail() {
     echo "package_check: $*" >&2
@@ -13,11 +14,11 @@ fail() {
 }
 
 scratch="$(mktemp -d)"
-xvfb_pid=""
+work="$scratch"
 program_pid=""
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_displays
     rm -rf "$scratch"
 }
 trap cleanup EXIT INT TERM
@@ -84,15 +85,8 @@ file "$icon" | grep -q 'PNG image data, 32 x 32' || fail "Icon=$(key Icon) has n
 wm_class="$(key StartupWMClass)"
 home="$scratch/home"
 mkdir -p "$home"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-tries=0
-until [ -s "$scratch/display" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || fail "Xvfb did not start"
-    sleep 0.1
-done
-display=":$(cat "$scratch/display")"
+start_xvfb 1024x768 || fail "Xvfb did not start"
+display="$DISPLAY"
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
     "$root/usr/bin/$exec_name" >/dev/null 2>&1 &
 program_pid=$!

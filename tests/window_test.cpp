@@ -366,6 +366,24 @@ private slots:
         QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
     }
 
+    // Every background of the window is fixed and light: under a dark
+    // desktop scheme its texts, boxes and buttons must look as under a light
+    // one, not white on light yellow.
+    void darkSchemeChangesNothingShown()
+    {
+        const QImage light = open_window()->grab().toImage();
+        const QPalette desktop = QGuiApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+        QPalette dark(QColor(53, 53, 53)); // the desktop's dark scheme, as a platform theme gives it
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(42, 42, 42));
+        QApplication::setPalette(dark);
+        toriv::prepare_application(*qApp);
+        QCOMPARE(open_window()->grab().toImage(), light);
+    }
+
     void waylandRunsThroughX11UnlessAPlatformIsChosen_data()
     {
         QTest::addColumn<QByteArray>("wayland");

@@ -1,11 +1,100 @@
 #include "app_setup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QSocketNotifier>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace toriv {
+
+namespace {
+
+// What Qt said while the display was being opened, held back.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file, function, category;
+    int line;
+    QString text;
+};
+std::vector<HeldMessage> held_messages;
+QtMessageHandler handler_before_start = nullptr;
+
+// The one line said when no display can be opened, from what the
+// environment offered.
+std::string no_display_line()
+{
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (!chosen.isEmpty() && !chosen.startsWith("xcb") && !chosen.startsWith("wayland"))
+        return "the Qt platform chosen by QT_QPA_PLATFORM=" + chosen.toStdString() + " cannot start";
+    if (x11.isEmpty() && wayland.isEmpty())
+        return "no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set";
+    std::string line = "no display:";
+    if (!x11.isEmpty())
+        line += " no X server answers at DISPLAY=" + x11.toStdString();
+    if (!wayland.isEmpty()) {
+        line += x11.isEmpty() ? " " : "; ";
+        const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+        if (QDir(plugins).entryList({QStringLiteral("libqwayland*")}).isEmpty())
+            line += "WAYLAND_DISPLAY=" + wayland.toStdString() +
+                    " needs Qt's Wayland platform plugin (Debian package qt6-wayland)";
+        else
+            line += "no Wayland compositor answers at WAYLAND_DISPLAY=" + wayland.toStdString();
+    }
+    if (x11.isEmpty())
+        line += "; DISPLAY is not set";
+    return line;
+}
+
+void hold_until_display_opens(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        // Qt found no platform it could start; it would abort next.
+        const std::string line = "toriv: " + no_display_line() + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    auto copy = [](const char *s) { return s ? std::string(s) : std::string(); };
+    held_messages.push_back({type, copy(context.file), copy(context.function), copy(context.category),
+                             context.line, text});
+}
+
+// The write end is written by the signal handler, the read end is watched
+// by the event loop.
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void wake_event_loop(int signal_number)
+{
+    const int saved_errno = errno;
+    const char byte = static_cast<char>(signal_number);
+    [[maybe_unused]] const ssize_t written = ::write(signal_pipe[0], &byte, 1);
+    errno = saved_errno;
+}
+
+} // namespace
+
+void exit_quietly_without_display()
+{
+    held_messages.clear();
+    handler_before_start = qInstallMessageHandler(hold_until_display_opens);
+}
 
 void prefer_x11_on_wayland()
 {
@@ -19,9 +108,27 @@ void prefer_x11_on_wayland()
 
 void prepare_application(QApplication &app)
 {
+    if (handler_before_start) {
+        qInstallMessageHandler(handler_before_start);
+        handler_before_start = nullptr;
+        for (const HeldMessage &m : held_messages) {
+            const QMessageLogContext context(m.file.empty() ? nullptr : m.file.c_str(), m.line,
+                                             m.function.empty() ? nullptr : m.function.c_str(),
+                                             m.category.empty() ? nullptr : m.category.c_str());
+            qt_message_output(m.type, context, m.text);
+        }
+        held_messages.clear();
+    }
+
     QApplication::setApplicationName(QStringLiteral("toriv"));
     QGuiApplication::setDesktopFileName(QStringLiteral("toriv"));
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Every background of the window is fixed and light, so the colours it
+    // takes from the platform (text, boxes, bevels) are the light ones too,
+    // whatever scheme the desktop uses: under a dark scheme the desktop's
+    // white text would stand on light yellow. On a light desktop this is
+    // the palette Qt gives anyway.
+    app.setPalette(app.style()->standardPalette());
 
     // Fixed-pitch Japanese faces, in order of preference. Without a
     // substitute Qt falls back to a proportional face, and the runs of spaces
@@ -40,6 +147,33 @@ void prepare_application(QApplication &app)
             QFont::insertSubstitution(design_face, name);
             return;
         }
+    }
+}
+
+bool platform_knows_window_places()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void close_on_termination_signals(QWidget &window)
+{
+    if (signal_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signal_pipe[1], &byte, 1);
+        window.close();
+    });
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction action = {};
+        if (::sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+            continue;
+        action = {};
+        action.sa_handler = wake_event_loop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal_number, &action, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 class QApplication;
+class QWidget;
 
 namespace toriv {
 
@@ -11,9 +12,28 @@ namespace toriv {
 // platform, so that the window opens where it was closed.
 void prefer_x11_on_wayland();
 
-// After the application exists: its names, a fixed style, and a stand-in for
-// the design's face "ＭＳ ゴシック" where that face is not installed.
+// Before the application exists: where no display can be opened, Qt would
+// abort with a core dump and a page of advice. Instead the program then says
+// on one line of stderr what is missing (no DISPLAY or WAYLAND_DISPLAY,
+// nothing answering at them, or Qt's Wayland plugin) and exits with status 1.
+// What Qt says while it opens the display is held back until the display is
+// open, and then let through unchanged.
+void exit_quietly_without_display();
+
+// After the application exists: its names, a fixed style and its light
+// palette, and a stand-in for the design's face "ＭＳ ゴシック" where that
+// face is not installed. Ends what exit_quietly_without_display() began.
 void prepare_application(QApplication &app);
 
+// Whether the platform reports where a window stands on the screen and lets
+// a program place it: X11 does; a Wayland compositor tells a client neither.
+bool platform_knows_window_places();
+
+// SIGTERM, SIGHUP and SIGINT, what a session sends its programs at logout,
+// close the window as its close button does, once the event loop runs. The
+// handler only wakes the loop; the close runs there. A signal the program
+// was started with ignored (nohup, a background job of a script) stays
+// ignored.
+void close_on_termination_signals(QWidget &window);
 
 } // namespace toriv

@@ -8,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     toriv::prefer_x11_on_wayland();
+    toriv::exit_quietly_without_display();
     QApplication app(argc, argv);
     toriv::prepare_application(app);
 
@@ -16,5 +17,6 @@ int main(int argc, char *argv[])
                                     QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     toriv::toriv window(position_file);
     window.show();
+    toriv::close_on_termination_signals(window);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "toriv.h"
 
+#include "window/app_setup.h"
 #include "window/position_store.h"
 
 #include <QCloseEvent>
@@ -100,6 +101,23 @@ bool title_bar_on_a_screen(QPoint frame_pos, int width)
     return false;
 }
 
+// How far a window's frame must move to lie within an area: as little as it
+// can, and where it cannot fit, its top-left corner at the area's, so that
+// the title bar and the controls nearest it stay within reach.
+QPoint move_into(const QRect &frame, const QRect &area)
+{
+    QPoint offset;
+    if (frame.right() > area.right())
+        offset.rx() = area.right() - frame.right();
+    if (frame.left() + offset.x() < area.left())
+        offset.rx() = area.left() - frame.left();
+    if (frame.bottom() > area.bottom())
+        offset.ry() = area.bottom() - frame.bottom();
+    if (frame.top() + offset.y() < area.top())
+        offset.ry() = area.top() - frame.top();
+    return offset;
+}
+
 } // namespace
 
 void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
@@ -146,6 +164,9 @@ toriv::toriv(QString position_file, Today today, QWidget *parent)
     setGeometry(px(2580), px(1515), px(3840), px(4065));
     build_controls();
     Load();
+    // The session's end: keep the place as a close would, in case the
+    // session ends the program without closing its window.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { write_position(); });
 }
 
 void toriv::build_controls()
@@ -258,6 +279,9 @@ void toriv::Load()
             restored_pos_ = pos;
         }
     }
+    // The design place is brought onto a small screen once the window
+    // manager has framed the window (see paintEvent).
+    fit_design_place_ = !restored_twips_ && platform_knows_window_places();
     normal_pos_ = pos();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
@@ -346,6 +370,11 @@ void toriv::cal_cal()
 
 void toriv::write_position()
 {
+    // Where the platform cannot tell the window's place, the stored place
+    // is kept rather than overwritten with a made-up one.
+    if (!platform_knows_window_places())
+        return;
+
     // A window that has not moved since start writes back exactly what was
     // read, fractions and all.
     const QPoint pos = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
@@ -381,6 +410,16 @@ void toriv::paintEvent(QPaintEvent *)
     // the window, which moves nothing on the client side: take it here too.
     if (windowState() == Qt::WindowNoState)
         normal_pos_ = pos();
+    if (fit_design_place_ && windowState() == Qt::WindowNoState) {
+        fit_design_place_ = false;
+        const QRect frame = frameGeometry();
+        const QScreen *on = QGuiApplication::screenAt(frame.topLeft());
+        if (!on)
+            on = screen();
+        const QPoint offset = move_into(frame, on->availableGeometry());
+        if (!offset.isNull())
+            QMetaObject::invokeMethod(this, [this, offset] { move(pos() + offset); }, Qt::QueuedConnection);
+    }
 
     // The window's own background, painted rather than set in the palette so
     // that the controls keep the desktop's colours.

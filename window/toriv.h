@@ -66,8 +66,9 @@ class toriv : public QWidget {
 public:
     using Today = std::function<QDate()>;
 
-    // position_file is read once here and written at every close and every
-    // double-click on the status line; today gives the local date.
+    // position_file is read once here and written at every close, every
+    // double-click on the status line and the session's end, wherever the
+    // platform can tell the window's place; today gives the local date.
     explicit toriv(QString position_file, Today today = &QDate::currentDate, QWidget *parent = nullptr);
 
     // The shown month.
@@ -107,6 +108,9 @@ private:
     // The last position in the normal state, for a close while minimised or
     // maximised.
     QPoint normal_pos_;
+    // No place was stored: the design place still has to be fitted onto the
+    // screen, once the frame around the window is known.
+    bool fit_design_place_ = false;
 
     std::array<QLabel *, 42> Label1{};
     std::array<QLabel *, 7> Label2{};

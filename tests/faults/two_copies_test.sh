@@ -4,39 +4,31 @@
 # place, and are closed through the window manager at the same moment: the
 # file then holds one of the two places, whole, and both copies exit cleanly.
 # Runs on a private Xvfb with openbox; the binary is copied into a temporary
-# folder so that its ichi.txt stands there.
+# folder so that its ichi.txt stands there. Windows are found by process id,
+# so that any locale runs it.
 set -eu
+. "$(dirname "$0")/../lib/display.sh"
 toriv=$1
-title='Ｆ１ トリヴ ２００９'
 work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+a=""
+b=""
+trap 'kill $a $b 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids="$!"
-read -r display <"$work/display"
-export DISPLAY=":$display" XDG_RUNTIME_DIR="$work"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox --sm-disable >/dev/null 2>&1 &
-pids="$pids $!"
-
-# wait_for SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    n=$(($1 * 10)); shift
-    until "$@" >/dev/null 2>&1; do
-        n=$((n - 1))
-        [ "$n" -gt 0 ] || { echo "timed out waiting for: $*"; cat "$work"/*.err 2>/dev/null; exit 1; }
-        sleep 0.1
-    done
+timed_out() {
+    echo "timed out waiting for: $*"
+    cat "$work"/*.err 2>/dev/null
+    exit 1
 }
-windows() { [ "$(wmctrl -l | grep -c "$title")" -eq "$1" ]; }
-wait_for 20 wmctrl -m
+start_xvfb 1280x1024 || timed_out Xvfb
+start_openbox || timed_out openbox
+export XDG_RUNTIME_DIR="$work"
 sleep 1 # openbox answers before it manages new windows
+
+window_a=""
+window_b=""
+shown_a() { window_a=$(x_window_of "$a"); [ -n "$window_a" ]; }
+shown_b() { window_b=$(x_window_of "$b"); [ -n "$window_b" ]; }
 
 printf '1500\r\n3000\r\n' >"$work/place_a"
 printf '4500\r\n6000\r\n' >"$work/place_b"
@@ -49,14 +41,13 @@ for round in 1 2 3; do
     cp "$work/place_a" "$file"
     "$work/bin/toriv" 2>"$work/a.err" &
     a=$!
-    wait_for 30 windows 1
+    wait_for 300 shown_a || timed_out "the first window"
     cp "$work/place_b" "$file"
     "$work/bin/toriv" 2>"$work/b.err" &
     b=$!
-    wait_for 30 windows 2
+    wait_for 300 shown_b || timed_out "the second window"
 
-    ids=$(wmctrl -l | grep "$title" | cut -d' ' -f1)
-    for id in $ids; do wmctrl -i -c "$id" & done
+    for id in "$window_a" "$window_b"; do wmctrl -i -c "$id" & done
     status=0
     wait "$a" || status=$?
     [ "$status" -eq 0 ] || { echo "round $round: first copy exited with $status"; cat "$work/a.err"; exit 1; }
