@@ -60,13 +60,7 @@ private:
         return w.findChild<T *>(QString::fromLatin1(name));
     }
 
-    static QLabel *cell(QWidget &w, int index)
-    {
-        for (QLabel *label : w.findChildren<QLabel *>(QStringLiteral("Label1")))
-            if (label->property("index").toInt() == index)
-                return label;
-        return nullptr;
-    }
+    static QLabel *cell(QWidget &w, int index) { return toriv::find_day_cell(w, index); }
 
     static QString year_box(QWidget &w) { return child<QLineEdit>(w, "Text1")->text(); }
     static QString month_box(QWidget &w) { return child<QLineEdit>(w, "Text2")->text(); }

@@ -2,13 +2,14 @@
 
 #include "window/position_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 #include <cmath>
@@ -22,7 +23,6 @@ using namespace std::chrono;
 namespace {
 
 const QColor soft_yellow(255, 255, 128);
-const QColor light_yellow_q(255, 255, 192);
 const QColor red(255, 0, 0);
 const QColor dark_blue(0, 0, 192);
 const QColor navy(0, 0, 128);
@@ -33,6 +33,8 @@ QColor to_qcolor(Rgb c)
 {
     return QColor(c.red, c.green, c.blue);
 }
+
+const QColor light_yellow_q = to_qcolor(light_yellow);
 
 // The design's face, or the installed stand-in the application chose for it.
 // The stand-in is named directly: a font whose family Qt has to substitute
@@ -56,10 +58,11 @@ QRect twips_rect(int left, int top, int width, int height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-QLabel *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
-                   std::optional<QColor> fore, const QFont &font, Qt::Alignment align)
+template <typename Label = QLabel>
+Label *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
+                  std::optional<QColor> fore, const QFont &font, Qt::Alignment align)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new Label(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(rect);
     label->setFont(font);
@@ -100,7 +103,117 @@ bool title_bar_on_a_screen(QPoint frame_pos, int width)
     return false;
 }
 
+// The status line as assistive technology meets it: its text, and the
+// double-click as an action of the name AT-SPI clients look for.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(StatusLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {click_action()}; }
+    QString localizedActionName(const QString &action) const override
+    {
+        return action == click_action() ? QStringLiteral("今月に戻る") : QAccessibleWidget::localizedActionName(action);
+    }
+    QString localizedActionDescription(const QString &action) const override
+    {
+        return action == click_action() ? QStringLiteral("今日の月を表示し、ウィンドウの位置を保存します")
+                                        : QAccessibleWidget::localizedActionDescription(action);
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == click_action())
+            static_cast<StatusLabel *>(widget())->activate();
+    }
+
+private:
+    static QString click_action() { return QStringLiteral("click"); }
+};
+
+// A day cell as assistive technology meets it: a text whose name is the
+// cell's full date, worked out only when asked.
+class DayCellAccessible : public QAccessibleWidget {
+public:
+    explicit DayCellAccessible(DayCell *cell) : QAccessibleWidget(cell, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const DayCell *>(widget())->spoken_name();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String("toriv::DayCell"))
+        return new DayCellAccessible(static_cast<DayCell *>(object));
+    if (class_name == QLatin1String("toriv::StatusLabel"))
+        return new StatusLineAccessible(static_cast<StatusLabel *>(object));
+    return nullptr;
+}
+
 } // namespace
+
+year_month_day to_year_month_day(QDate date)
+{
+    return year{date.year()} / month{static_cast<unsigned>(date.month())} / day{static_cast<unsigned>(date.day())};
+}
+
+QLabel *find_day_cell(const QWidget &window, int index)
+{
+    for (QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
+        if (label->property("index").toInt() == index)
+            return label;
+    return nullptr;
+}
+
+void DayCell::set_day(const Day &day)
+{
+    if (day == day_)
+        return;
+    day_ = day;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString DayCell::spoken_name() const
+{
+    static const char *const weekdays[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
+    const year_month_day d = day_.date;
+    QString name = QStringLiteral("%1年%2月%3日 %4")
+                       .arg(static_cast<int>(d.year()))
+                       .arg(static_cast<unsigned>(d.month()))
+                       .arg(static_cast<unsigned>(d.day()))
+                       .arg(QString::fromUtf8(weekdays[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
+    if (day_.today)
+        name += QStringLiteral("、今日");
+    if (day_.month == Month::previous)
+        name += QStringLiteral("、前の月");
+    else if (day_.month == Month::next)
+        name += QStringLiteral("、次の月");
+    switch (yotei(d)) {
+    case DayKind::free_practice:
+        name += QStringLiteral("、フリー走行");
+        break;
+    case DayKind::qualifying:
+        name += QStringLiteral("、予選");
+        break;
+    case DayKind::race:
+        name += QStringLiteral("、決勝");
+        break;
+    case DayKind::none:
+        break;
+    }
+    return name;
+}
 
 void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -126,19 +239,25 @@ void ColourButton::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(inner, Qt::AlignCenter, text());
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(3, 3, -3, -3);
-        option.backgroundColor = back_;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // A solid black frame, about 12:1 against the light blue: the style's
+        // own focus frame is faint on it and shows only after a Tab.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }
 }
 
 toriv::toriv(QString position_file, Today today, QWidget *parent)
     : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today))
 {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(&accessible_for);
+        return true;
+    }();
+    (void)factory_installed;
     setObjectName(QStringLiteral("toriv"));
     setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
+    setAccessibleDescription(QStringLiteral("Ｆ１のレースウィークエンドを緑色で示す月のカレンダー"));
     // Straight from the XPM text: loading it through a file name would scan
     // and load Qt's image format plugins first.
     setWindowIcon(QIcon(QPixmap(toriv_icon)));
@@ -168,6 +287,8 @@ void toriv::build_controls()
         palette.setColor(QPalette::WindowText, dark_blue);
         Label5->setPalette(palette);
     }
+    Label5->setAccessibleDescription(
+        QStringLiteral("今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します"));
     Text1 = make_box(this, "Text1", twips_rect(2160, 120, 615, 270));
     Label3 = make_label(this, "Label3", twips_rect(2760, 165, 375, 255), QStringLiteral("年"), soft_yellow, {}, bold,
                         Qt::AlignLeft);
@@ -177,6 +298,14 @@ void toriv::build_controls()
     // The boxes lie over the labels they touch, borders and all.
     Text1->raise();
     Text2->raise();
+    // "年" and "月" label the boxes before them; with no mnemonic in their
+    // texts the buddies add no key.
+    Label3->setBuddy(Text1);
+    Label4->setBuddy(Text2);
+    Text1->setAccessibleName(QStringLiteral("表示中の年"));
+    Text1->setAccessibleDescription(QStringLiteral("表示している月の年。書き換えても表示は変わりません"));
+    Text2->setAccessibleName(QStringLiteral("表示中の月"));
+    Text2->setAccessibleDescription(QStringLiteral("表示している月。書き換えても表示は変わりません"));
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -190,6 +319,7 @@ void toriv::build_controls()
     }
 
     static const char *const heads[7] = {"日", "月", "火", "水", "木", "金", "土"};
+    static const char *const head_names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
     auto column_fore = [](int c) -> std::optional<QColor> {
         if (c == 0)
             return red;
@@ -204,13 +334,14 @@ void toriv::build_controls()
             make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
                        light_yellow_q, fore, head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
+        Label2[static_cast<std::size_t>(c)]->setAccessibleName(QString::fromUtf8(head_names[c]));
     }
     const QFont cell_font = face(points_to_twips(12), true);
     for (int i = 0; i < 42; ++i) {
         const int r = i / 7; // 0..5
         const int c = i % 7; // 0..6, Sunday first
-        QLabel *cell = make_label(Frame1, "Label1", twips_rect(120 + 480 * c, 480 + 360 * r, 375, 255), QString(),
-                                  light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
+        DayCell *cell = make_label<DayCell>(Frame1, "Label1", twips_rect(120 + 480 * c, 480 + 360 * r, 375, 255),
+                                            QString(), light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
         // What the cell shows now: the first refresh sets only what differs.
@@ -227,9 +358,13 @@ void toriv::build_controls()
     Command1 = new ColourButton(QStringLiteral("<< "), light_blue, this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips_rect(2760, 3480, 375, 375));
+    Command1->setAccessibleName(QStringLiteral("前の月"));
+    Command1->setAccessibleDescription(QStringLiteral("1か月前を表示します"));
     Command2 = new ColourButton(QStringLiteral(" >>"), light_blue, this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(twips_rect(3240, 3480, 375, 375));
+    Command2->setAccessibleName(QStringLiteral("次の月"));
+    Command2->setAccessibleDescription(QStringLiteral("1か月後を表示します"));
 
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Text1);
@@ -243,8 +378,7 @@ void toriv::build_controls()
 
 year_month_day toriv::today_date() const
 {
-    const QDate d = today_();
-    return year{d.year()} / month{static_cast<unsigned>(d.month())} / day{static_cast<unsigned>(d.day())};
+    return to_year_month_day(today_());
 }
 
 void toriv::Load()
@@ -266,20 +400,21 @@ void toriv::Load()
 void toriv::show_month(year_month ym)
 {
     ym = clamp_to_view(ym);
-    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
-    cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
+    shown_month_.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
+    shown_month_.cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
     cal_cal();
 }
 
 void toriv::step_shown_month(months delta)
 {
-    const year_month shown = cal_day.year() / cal_day.month();
+    ShownMonth &m = shown_month_;
+    const year_month shown = m.cal_day.year() / m.cal_day.month();
     const year_month next = step_month(shown, delta);
     if (next == shown)
         return; // at an end of the range the buttons do nothing
-    cal_day = next / 1;
-    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(cal_day.month()));
-    cal_year = static_cast<std::int16_t>(static_cast<int>(cal_day.year()));
+    m.cal_day = next / 1;
+    m.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(m.cal_day.month()));
+    m.cal_year = static_cast<std::int16_t>(static_cast<int>(m.cal_day.year()));
     cal_cal();
 }
 
@@ -302,14 +437,20 @@ void toriv::Label5_DblClick()
 
 void toriv::cal_cal()
 {
+    ShownMonth &m = shown_month_;
     const MonthView view =
-        ::toriv::cal_cal(year{cal_year} / month{static_cast<unsigned>(cal_month)}, today_date());
-    cal_day = view.cal_day;
+        ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date());
+    m.cal_day = view.cal_day;
 
+    const std::size_t first = static_cast<std::size_t>(view.cal_first_wday - 1); // 0..6, the cell of the 1st
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
         const Cell &cell = view.cells[k];
         CellShown &shown = shown_[k];
-        QLabel *label = Label1[k];
+        DayCell *label = Label1[k];
+        const DayCell::Month in = k < first                        ? DayCell::Month::previous
+                                  : cell.size_pt == shown_month_pt ? DayCell::Month::shown
+                                                                   : DayCell::Month::next;
+        label->set_day({cell.date, in, cell.today});
         if (shown.caption != cell.caption.data()) {
             label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
             shown.caption = cell.caption.data();
@@ -342,6 +483,10 @@ void toriv::cal_cal()
     set_text(Label6, view.lines[0]);
     set_text(Label7, view.lines[1]);
     set_text(Label8, view.lines[2]);
+
+    const QString grid_name = QStringLiteral("%1年%2月").arg(m.cal_year).arg(m.cal_month);
+    if (Frame1->accessibleName() != grid_name)
+        Frame1->setAccessibleName(grid_name);
 }
 
 void toriv::write_position()
