@@ -173,15 +173,12 @@ QLabel *find_day_cell(const QWidget &window, int index)
     return nullptr;
 }
 
-void DayCell::set_day(const Day &day)
+bool DayCell::set_day(const Day &day)
 {
     if (day == day_)
-        return;
+        return false;
     day_ = day;
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    return true;
 }
 
 QString DayCell::spoken_name() const
@@ -232,19 +229,20 @@ void ColourButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QBrush fill(back_);
-    qDrawWinButton(&painter, rect(), palette(), isDown(), &fill);
+    QRect bevel = rect();
+    if (hasFocus()) {
+        // The focused button is ringed in black, about 12:1 against its light
+        // blue, from the start and not only after a Tab; the ring takes the
+        // outermost pixels, clear of the caption, which fills the button.
+        painter.fillRect(rect(), Qt::black);
+        bevel.adjust(1, 1, -1, -1);
+    }
+    qDrawWinButton(&painter, bevel, palette(), isDown(), &fill);
     QRect inner = rect().adjusted(2, 2, -2, -2);
     if (isDown())
         inner.translate(1, 1);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(inner, Qt::AlignCenter, text());
-    if (hasFocus()) {
-        // A solid black frame, about 12:1 against the light blue: the style's
-        // own focus frame is faint on it and shows only after a Tab.
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
-    }
 }
 
 toriv::toriv(QString position_file, Today today, QWidget *parent)
@@ -345,7 +343,7 @@ void toriv::build_controls()
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
         // What the cell shows now: the first refresh sets only what differs.
-        shown_[static_cast<std::size_t>(i)] = {nullptr, shown_month_pt, false, light_yellow};
+        shown_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
@@ -450,10 +448,13 @@ void toriv::cal_cal()
         const DayCell::Month in = k < first                        ? DayCell::Month::previous
                                   : cell.size_pt == shown_month_pt ? DayCell::Month::shown
                                                                    : DayCell::Month::next;
-        label->set_day({cell.date, in, cell.today});
-        if (shown.caption != cell.caption.data()) {
-            label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
-            shown.caption = cell.caption.data();
+        const QString caption = QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size()));
+        const bool same_caption = label->text() == caption;
+        if (!same_caption)
+            label->setText(caption); // which also announces the new name
+        if (label->set_day({cell.date, in, cell.today}) && same_caption) {
+            QAccessibleEvent renamed(label, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
         }
         if (shown.size_pt != cell.size_pt || shown.today != cell.today) {
             QFont font = label->font();

@@ -84,9 +84,8 @@ public:
     };
 
     const Day &day() const { return day_; }
-    // Takes the day the cell now shows, and tells a listening assistive
-    // technology that the name changed, only when it did.
-    void set_day(const Day &day);
+    // Takes the day the cell now shows; true when it differs from the last.
+    bool set_day(const Day &day);
 
     // The accessible name, e.g. "2009年5月9日 土曜日、今日、予選".
     QString spoken_name() const;
@@ -179,8 +178,9 @@ private:
     QFrame *Frame1 = nullptr;
 
     // What each day cell shows now, so a refresh touches only what changes.
+    // Not the caption: QLabel::setText already returns at once on the same
+    // text, and a cache of it measurably saved nothing.
     struct CellShown {
-        const char *caption = nullptr;
         int size_pt = 0;
         bool today = false;
         std::optional<Rgb> back;
