@@ -151,6 +151,9 @@ public:
 
 QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
 {
+    // A window, not a bare client area, so that a screen reader says its title.
+    if (class_name == QLatin1String("toriv::toriv"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (class_name == QLatin1String("toriv::DayCell"))
         return new DayCellAccessible(static_cast<DayCell *>(object));
     if (class_name == QLatin1String("toriv::StatusLabel"))

@@ -1,0 +1,60 @@
+#!/bin/sh
+# The window as a screen reader meets it, through AT-SPI: a private D-Bus
+# session with its own accessibility bus, a private Xvfb, the window on a
+# fixed day, and atspi_check.py reading and acting on it.
+#
+#   atspi_test.sh FIXED_DATE_WINDOW
+set -eu
+window=$1
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Everything below runs inside a D-Bus session of its own.
+if [ -z "${TORIV_ATSPI_INNER:-}" ]; then
+    TORIV_ATSPI_INNER=1 exec dbus-run-session -- sh "$0" "$@"
+fi
+work=$(mktemp -d)
+
+# A display of our own: the first free one of :60..:69.
+display=
+for n in 60 61 62 63 64 65 66 67 68 69; do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=:$n
+        break
+    fi
+done
+[ -n "$display" ] || { echo "no free display in :60..:69" >&2; exit 1; }
+
+pids=
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# Xvfb writes the display's number once it takes connections.
+: >"$work/ready"
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp -displayfd 3 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+pids="$pids $!"
+for _ in $(seq 200); do
+    [ -s "$work/ready" ] && break
+    sleep 0.05
+done
+[ -s "$work/ready" ] || { echo "Xvfb did not start on $display" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=$display
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
+pids="$pids $!"
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$window" 2009-05-09 "$work/ichi.txt" >"$work/window.log" 2>&1 &
+pids="$pids $!"
+
+status=0
+/usr/bin/python3 "$here/atspi_check.py" "$work/ichi.txt" || status=$?
+if [ "$status" -ne 0 ]; then
+    for log in xvfb bus window; do
+        echo "--- $log log" >&2
+        cat "$work/$log.log" >&2
+    done
+fi
+exit "$status"
