@@ -154,6 +154,11 @@ QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
     // A window, not a bare client area, so that a screen reader says its title.
     if (class_name == QLatin1String("toriv::toriv"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    // The grid's frame groups the heads and the cells under the shown month's
+    // name; a plain frame would pass for a window.
+    if (class_name == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame1") &&
+        object->parent() && object->parent()->inherits("toriv::toriv"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     if (class_name == QLatin1String("toriv::DayCell"))
         return new DayCellAccessible(static_cast<DayCell *>(object));
     if (class_name == QLatin1String("toriv::StatusLabel"))

@@ -137,6 +137,7 @@ print("status line:", say(status))
 check("status line", status.name, "今日は予選です。")
 grid = today.parent if today else None
 print("grid:", say(grid) if grid else None)
+check("grid", (grid.getRoleName(), grid.name) if grid else None, ("panel", "2009年5月"))
 
 pump(0.5)  # the window learns that someone listens
 press(following, month_box, "6")
