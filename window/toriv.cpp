@@ -456,13 +456,17 @@ void toriv::cal_cal()
         const DayCell::Month in = k < first                        ? DayCell::Month::previous
                                   : cell.size_pt == shown_month_pt ? DayCell::Month::shown
                                                                    : DayCell::Month::next;
-        const QString caption = QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size()));
-        const bool same_caption = label->text() == caption;
-        if (!same_caption)
-            label->setText(caption); // which also announces the new name
-        if (label->set_day({cell.date, in, cell.today}) && same_caption) {
-            QAccessibleEvent renamed(label, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&renamed);
+        // The caption is the day of the month: it changes only with the date.
+        const day shown_day = label->day().date.day();
+        if (label->set_day({cell.date, in, cell.today})) {
+            if (cell.date.day() != shown_day) {
+                // QLabel announces the new name with the new text.
+                label->setText(
+                    QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
+            } else {
+                QAccessibleEvent renamed(label, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&renamed);
+            }
         }
         if (shown.size_pt != cell.size_pt || shown.today != cell.today) {
             QFont font = label->font();

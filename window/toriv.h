@@ -77,7 +77,7 @@ public:
 
     enum class Month : std::uint8_t { previous, shown, next };
     struct Day {
-        std::chrono::year_month_day date;
+        std::chrono::year_month_day date{}; // 0000-00-00 until the first refresh
         Month month = Month::shown;
         bool today = false;
         friend bool operator==(const Day &, const Day &) = default;
@@ -159,7 +159,7 @@ private:
     struct ShownMonth {
         std::int16_t cal_month = 1;
         std::int16_t cal_year = 1;
-        std::chrono::year_month_day cal_day;
+        std::chrono::year_month_day cal_day{};
     };
     ShownMonth shown_month_;
 
@@ -178,8 +178,7 @@ private:
     QFrame *Frame1 = nullptr;
 
     // What each day cell shows now, so a refresh touches only what changes.
-    // Not the caption: QLabel::setText already returns at once on the same
-    // text, and a cache of it measurably saved nothing.
+    // The caption follows from the cell's date, which the cell keeps itself.
     struct CellShown {
         int size_pt = 0;
         bool today = false;
