@@ -32,7 +32,6 @@
 
 class QFrame;
 class QLineEdit;
-class QMouseEvent;
 
 namespace toriv {
 
