@@ -36,6 +36,9 @@ QColor to_qcolor(Rgb c)
 
 const QColor light_yellow_q = to_qcolor(light_yellow);
 
+// The weekdays as spoken, Sunday first like the grid's columns.
+constexpr const char *weekday_names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
+
 // The design's face, or the installed stand-in the application chose for it.
 // The stand-in is named directly: a font whose family Qt has to substitute
 // gets its fallback fonts looked up at once for every size and weight, about
@@ -191,13 +194,12 @@ bool DayCell::set_day(const Day &day)
 
 QString DayCell::spoken_name() const
 {
-    static const char *const weekdays[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
     const year_month_day d = day_.date;
     QString name = QStringLiteral("%1年%2月%3日 %4")
                        .arg(static_cast<int>(d.year()))
                        .arg(static_cast<unsigned>(d.month()))
                        .arg(static_cast<unsigned>(d.day()))
-                       .arg(QString::fromUtf8(weekdays[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
+                       .arg(QString::fromUtf8(weekday_names[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
     if (day_.today)
         name += QStringLiteral("、今日");
     if (day_.month == Month::previous)
@@ -325,7 +327,6 @@ void toriv::build_controls()
     }
 
     static const char *const heads[7] = {"日", "月", "火", "水", "木", "金", "土"};
-    static const char *const head_names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
     auto column_fore = [](int c) -> std::optional<QColor> {
         if (c == 0)
             return red;
@@ -340,7 +341,7 @@ void toriv::build_controls()
             make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
                        light_yellow_q, fore, head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
-        Label2[static_cast<std::size_t>(c)]->setAccessibleName(QString::fromUtf8(head_names[c]));
+        Label2[static_cast<std::size_t>(c)]->setAccessibleName(QString::fromUtf8(weekday_names[c]));
     }
     const QFont cell_font = face(points_to_twips(12), true);
     for (int i = 0; i < 42; ++i) {
