@@ -12,7 +12,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${TORIV_ATSPI_INNER:-}" ]; then
     TORIV_ATSPI_INNER=1 exec dbus-run-session -- sh "$0" "$@"
 fi
+pids=
+work=
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+    [ -z "$work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 work=$(mktemp -d)
+# The buses, caches and settings of this run stay in its own folder.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export GSETTINGS_BACKEND=memory
 
 # A display of our own: the first free one of :60..:69.
 display=
@@ -23,14 +36,6 @@ for n in 60 61 62 63 64 65 66 67 68 69; do
     fi
 done
 [ -n "$display" ] || { echo "no free display in :60..:69" >&2; exit 1; }
-
-pids=
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
 
 # Xvfb writes the display's number once it takes connections.
 : >"$work/ready"
