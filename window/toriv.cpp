@@ -152,16 +152,29 @@ public:
     }
 };
 
+// The grid's frame as assistive technology meets it: a group named for the
+// shown month, e.g. "2009年5月"; a plain frame would pass for a window.
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(QWidget *frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const auto *window = static_cast<const toriv *>(widget()->parentWidget());
+        return QStringLiteral("%1年%2月").arg(window->cal_year()).arg(window->cal_month());
+    }
+};
+
 QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
 {
     // A window, not a bare client area, so that a screen reader says its title.
     if (class_name == QLatin1String("toriv::toriv"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    // The grid's frame groups the heads and the cells under the shown month's
-    // name; a plain frame would pass for a window.
     if (class_name == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame1") &&
         object->parent() && object->parent()->inherits("toriv::toriv"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+        return new GridAccessible(static_cast<QWidget *>(object));
     if (class_name == QLatin1String("toriv::DayCell"))
         return new DayCellAccessible(static_cast<DayCell *>(object));
     if (class_name == QLatin1String("toriv::StatusLabel"))
@@ -448,6 +461,11 @@ void toriv::cal_cal()
     const MonthView view =
         ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date());
     m.cal_day = view.cal_day;
+    if (const year_month shown = m.cal_day.year() / m.cal_day.month(); shown != grid_month_) {
+        grid_month_ = shown;
+        QAccessibleEvent renamed(Frame1, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 
     const std::size_t first = static_cast<std::size_t>(view.cal_first_wday - 1); // 0..6, the cell of the 1st
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
@@ -497,10 +515,6 @@ void toriv::cal_cal()
     set_text(Label6, view.lines[0]);
     set_text(Label7, view.lines[1]);
     set_text(Label8, view.lines[2]);
-
-    const QString grid_name = QStringLiteral("%1年%2月").arg(m.cal_year).arg(m.cal_month);
-    if (Frame1->accessibleName() != grid_name)
-        Frame1->setAccessibleName(grid_name);
 }
 
 void toriv::write_position()

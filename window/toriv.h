@@ -184,6 +184,8 @@ private:
         std::optional<Rgb> back;
     };
     std::array<CellShown, 42> shown_{};
+    // The month the grid's accessible name was last announced for.
+    std::chrono::year_month grid_month_{};
 };
 
 } // namespace toriv

@@ -151,7 +151,9 @@ press(previous, month_box, "2")  # February: cells 0..27 keep March's captions
 deadline = time.monotonic() + 5
 while time.monotonic() < deadline and "2009年2月28日 土曜日" not in [node.name for node in renamed]:
     pump(0.05)
-check("February 28th announced", "2009年2月28日 土曜日" in [node.name for node in renamed], True)
+announced = [node.name for node in renamed]
+check("February 28th announced", "2009年2月28日 土曜日" in announced, True)
+check("the grid's new month announced", "2009年2月" in announced, True)
 check("February 28th read", by_name(window, "2009年2月28日 土曜日") is not None, True)
 
 do(status, "click")
