@@ -119,10 +119,6 @@ public:
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {click_action()}; }
-    QString localizedActionName(const QString &action) const override
-    {
-        return action == click_action() ? QStringLiteral("今月に戻る") : QAccessibleWidget::localizedActionName(action);
-    }
     QString localizedActionDescription(const QString &action) const override
     {
         return action == click_action() ? QStringLiteral("今日の月を表示し、ウィンドウの位置を保存します")

@@ -134,6 +134,9 @@ status = named_with(window, today.getRoleName() if today else "label",
 if status is None:
     sys.exit("no status line")
 print("status line:", say(status))
+status_action = status.queryAction()
+for i in range(status_action.nActions):
+    print("  action:", status_action.getName(i), "|", status_action.getDescription(i))
 check("status line", status.name, "今日は予選です。")
 grid = today.parent if today else None
 print("grid:", say(grid) if grid else None)
