@@ -37,9 +37,10 @@ for n in 60 61 62 63 64 65 66 67 68 69; do
 done
 [ -n "$display" ] || { echo "no free display in :60..:69" >&2; exit 1; }
 
-# Xvfb writes the display's number once it takes connections.
+# Xvfb writes the display's number once it takes connections; -noreset keeps
+# it from resetting, and refusing clients, when the bus launcher leaves it.
 : >"$work/ready"
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp -displayfd 3 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp -noreset -displayfd 3 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
 for _ in $(seq 200); do
     [ -s "$work/ready" ] && break
