@@ -16,23 +16,22 @@ toriv::toriv *window = nullptr;
 
 // The next month of 2002..2010, so that race months and empty ones alternate
 // as they do when a user steps through the seasons.
+// The refresh itself is show_month's last step.
 void next_month()
 {
-    int m = window->cal_month + 1, y = window->cal_year;
+    unsigned m = static_cast<unsigned>(window->cal_month()) + 1;
+    int y = window->cal_year();
     if (m > 12) {
         m = 1;
         y = y >= 2010 ? 2002 : y + 1;
     }
-    window->cal_month = static_cast<std::int16_t>(m);
-    window->cal_year = static_cast<std::int16_t>(y);
+    window->show_month(std::chrono::year{y} / std::chrono::month{m});
 }
 
 void BM_CalCal(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
         next_month();
-        window->cal_cal();
-    }
 }
 BENCHMARK(BM_CalCal)->Unit(benchmark::kMicrosecond);
 
@@ -40,7 +39,6 @@ void BM_CalCalRepaint(benchmark::State &state)
 {
     for (auto _ : state) {
         next_month();
-        window->cal_cal();
         window->repaint();
     }
 }
@@ -51,7 +49,6 @@ void BM_CalCalGrab(benchmark::State &state)
 {
     for (auto _ : state) {
         next_month();
-        window->cal_cal();
         benchmark::DoNotOptimize(window->grab());
     }
 }

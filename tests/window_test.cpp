@@ -4,6 +4,7 @@
 #include "window/position_store.h"
 #include "window/toriv.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include <QScopeGuard>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -60,12 +62,11 @@ private:
         return w.findChild<T *>(QString::fromLatin1(name));
     }
 
-    static QLabel *cell(QWidget &w, int index)
+    static QLabel *cell(QWidget &w, int index) { return toriv::find_day_cell(w, index); }
+
+    static QString accessible_name(QObject *object)
     {
-        for (QLabel *label : w.findChildren<QLabel *>(QStringLiteral("Label1")))
-            if (label->property("index").toInt() == index)
-                return label;
-        return nullptr;
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
     }
 
     static QString year_box(QWidget &w) { return child<QLineEdit>(w, "Text1")->text(); }
@@ -149,6 +150,85 @@ private slots:
         QCOMPARE(w->size(), QSize(256, 271));
     }
 
+    // What a screen reader says of a day cell: the date, its weekday, and in
+    // words what the grid shows by type and colour. 9 May 2009 is the
+    // Saturday of the Spanish Grand Prix; the grid runs from 26 April to
+    // 6 June.
+    void dayCellsSayWhatTheyShow_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("today, a race Saturday") << 13 << QStringLiteral("2009年5月9日 土曜日、今日、予選");
+        QTest::newRow("a free-practice Friday") << 12 << QStringLiteral("2009年5月8日 金曜日、フリー走行");
+        QTest::newRow("leading, a race Sunday") << 0 << QStringLiteral("2009年4月26日 日曜日、前の月、決勝");
+        QTest::newRow("trailing, a race Saturday") << 41 << QStringLiteral("2009年6月6日 土曜日、次の月、予選");
+        QTest::newRow("an ordinary day") << 5 << QStringLiteral("2009年5月1日 金曜日");
+        QTest::newRow("a trailing ordinary day") << 36 << QStringLiteral("2009年6月1日 月曜日、次の月");
+    }
+
+    void dayCellsSayWhatTheyShow()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        auto w = open_window();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cell(*w, index));
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        // reachable from the window, inside the grid
+        QCOMPARE(iface->parent()->object(), child(*w, "Frame1"));
+        QCOMPARE(iface->parent()->parent()->object(), w.get());
+    }
+
+    // February and March 2009 both begin on a Sunday: a step between them
+    // keeps the captions of cells 0..27 and changes their dates, and every
+    // name follows the dates. (Whether the change is announced needs a live
+    // accessibility bridge: the AT-SPI check reads these names back through
+    // a screen reader's cache.)
+    void monthStepUpdatesTheNames()
+    {
+        today_ = QDate(2009, 3, 28); // qualifying in Australia
+        auto w = open_window();
+        QStringList march;
+        for (int k = 0; k < 42; ++k)
+            march << accessible_name(cell(*w, k));
+        QCOMPARE(march[27], QStringLiteral("2009年3月28日 土曜日、今日、予選"));
+
+        click(*w, "Command1");
+        QCOMPARE(cell(*w, 27)->text(), QStringLiteral("28"));
+        QCOMPARE(accessible_name(cell(*w, 27)), QStringLiteral("2009年2月28日 土曜日"));
+        QCOMPARE(accessible_name(cell(*w, 28)), QStringLiteral("2009年3月1日 日曜日、次の月"));
+        QCOMPARE(accessible_name(child(*w, "Frame1")), QStringLiteral("2009年2月"));
+        for (int k = 0; k < 42; ++k)
+            QVERIFY2(accessible_name(cell(*w, k)) != march[k], qPrintable(QString::number(k)));
+
+        click(*w, "Command2");
+        for (int k = 0; k < 42; ++k)
+            QCOMPARE(accessible_name(cell(*w, k)), march[k]);
+    }
+
+    // The focused month button shows a frame at least 3:1 against its light
+    // blue; unfocused, the button looks as it always did.
+    void focusedButtonShowsAFrame()
+    {
+        auto w = open_window();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *previous = child<QPushButton>(*w, "Command1");
+        QCOMPARE(QApplication::focusWidget(), previous); // from the start, with no Tab
+        auto luminance = [](QColor c) {
+            auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const QColor light_blue(192, 192, 255);
+        const QPoint on_frame(0, previous->height() / 2);
+        const QColor focused = previous->grab().toImage().pixelColor(on_frame);
+        const double lighter = std::max(luminance(focused), luminance(light_blue));
+        const double darker = std::min(luminance(focused), luminance(light_blue));
+        QVERIFY2((lighter + 0.05) / (darker + 0.05) >= 3.0, qPrintable(focused.name()));
+
+        child(*w, "Command2")->setFocus();
+        QCOMPARE(previous->grab().toImage().pixelColor(on_frame), previous->palette().color(QPalette::Light));
+    }
+
     void navigation_data()
     {
         QTest::addColumn<QDate>("today");
@@ -207,8 +287,18 @@ private slots:
         QCOMPARE(cell(*w, days)->font().pixelSize(), 12);
     }
 
-    void statusLineDoubleClickReturnsToToday()
+    // The status line's double-click, and the same through its accessible
+    // action, as a screen reader runs it.
+    void statusLineReturnsToToday_data()
     {
+        QTest::addColumn<bool>("through_action");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("accessible action") << true;
+    }
+
+    void statusLineReturnsToToday()
+    {
+        QFETCH(bool, through_action);
         put_file("2000\r\n3000\r\n");
         today_ = QDate(2009, 10, 31);
         auto w = open_window();
@@ -224,10 +314,20 @@ private slots:
         QCOMPARE(month_box(*w), QStringLiteral("1"));
         QCOMPARE(file_bytes(), QByteArray("untouched"));
 
-        QTest::mouseDClick(status, Qt::LeftButton);
+        if (through_action) {
+            QAccessibleInterface *line = QAccessible::queryAccessibleInterface(status);
+            QCOMPARE(line->text(QAccessible::Name), QStringLiteral("今日は予選です。"));
+            QAccessibleActionInterface *actions = line->actionInterface();
+            QVERIFY(actions);
+            QCOMPARE(actions->actionNames(), QStringList{QStringLiteral("click")});
+            actions->doAction(QStringLiteral("click"));
+        } else {
+            QTest::mouseDClick(status, Qt::LeftButton);
+        }
         QCOMPARE(year_box(*w), QStringLiteral("2009"));
         QCOMPARE(month_box(*w), QStringLiteral("10"));
         QVERIFY(cell(*w, 34)->font().italic() && cell(*w, 34)->font().underline()); // 31 October
+        QCOMPARE(accessible_name(cell(*w, 34)), QStringLiteral("2009年10月31日 土曜日、今日、予選"));
         QCOMPARE(status->text(), QStringLiteral("今日は予選です。"));
         QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
     }

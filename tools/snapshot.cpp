@@ -73,7 +73,8 @@ Options parse(int argc, char **argv)
             const QDate d = QDate::fromString(QString::fromStdString(v) + "-01", Qt::ISODate);
             if (!d.isValid() || v.size() != 7)
                 usage_error("--month wants YYYY-MM, got '" + v + "'");
-            o.month = std::chrono::year{d.year()} / std::chrono::month{static_cast<unsigned>(d.month())};
+            const std::chrono::year_month_day ymd = toriv::to_year_month_day(d);
+            o.month = ymd.year() / ymd.month();
         } else if (arg == "--click") {
             const std::string v = value();
             if (v != "prev" && v != "next" && v != "today")
@@ -109,11 +110,8 @@ QJsonObject read_back(const QWidget &window)
         return window.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
     };
     QJsonArray cells;
-    const QList<QLabel *> labels = window.findChildren<QLabel *>(QStringLiteral("Label1"));
-    std::vector<QLabel *> by_index(42, nullptr);
-    for (QLabel *label : labels)
-        by_index.at(static_cast<std::size_t>(label->property("index").toInt())) = label;
-    for (const QLabel *cell : by_index) {
+    for (int k = 0; k < 42; ++k) {
+        const QLabel *cell = toriv::find_day_cell(window, k);
         const QFont font = cell->font();
         cells.append(QJsonObject{
             {"text", cell->text()},

@@ -3,13 +3,14 @@
 #include "window/app_setup.h"
 #include "window/position_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 #include <cmath>
@@ -23,7 +24,6 @@ using namespace std::chrono;
 namespace {
 
 const QColor soft_yellow(255, 255, 128);
-const QColor light_yellow_q(255, 255, 192);
 const QColor red(255, 0, 0);
 const QColor dark_blue(0, 0, 192);
 const QColor navy(0, 0, 128);
@@ -34,6 +34,11 @@ QColor to_qcolor(Rgb c)
 {
     return QColor(c.red, c.green, c.blue);
 }
+
+const QColor light_yellow_q = to_qcolor(light_yellow);
+
+// The weekdays as spoken, Sunday first like the grid's columns.
+constexpr const char *weekday_names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
 
 // The design's face, or the installed stand-in the application chose for it.
 // The stand-in is named directly: a font whose family Qt has to substitute
@@ -57,10 +62,11 @@ QRect twips_rect(int left, int top, int width, int height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-QLabel *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
-                   std::optional<QColor> fore, const QFont &font, Qt::Alignment align)
+template <typename Label = QLabel>
+Label *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
+                  std::optional<QColor> fore, const QFont &font, Qt::Alignment align)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new Label(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(rect);
     label->setFont(font);
@@ -118,7 +124,130 @@ QPoint move_into(const QRect &frame, const QRect &area)
     return offset;
 }
 
+// The status line as assistive technology meets it: its text, and the
+// double-click as an action of the name AT-SPI clients look for.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(StatusLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {click_action()}; }
+    QString localizedActionDescription(const QString &action) const override
+    {
+        return action == click_action() ? QStringLiteral("今日の月を表示し、ウィンドウの位置を保存します")
+                                        : QAccessibleWidget::localizedActionDescription(action);
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == click_action())
+            static_cast<StatusLabel *>(widget())->activate();
+    }
+
+private:
+    static QString click_action() { return QStringLiteral("click"); }
+};
+
+// A day cell as assistive technology meets it: a text whose name is the
+// cell's full date, worked out only when asked.
+class DayCellAccessible : public QAccessibleWidget {
+public:
+    explicit DayCellAccessible(DayCell *cell) : QAccessibleWidget(cell, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const DayCell *>(widget())->spoken_name();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The grid's frame as assistive technology meets it: a group named for the
+// shown month, e.g. "2009年5月"; a plain frame would pass for a window.
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(QWidget *frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const auto *window = static_cast<const toriv *>(widget()->parentWidget());
+        return QStringLiteral("%1年%2月").arg(window->cal_year()).arg(window->cal_month());
+    }
+};
+
+QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
+{
+    // A window, not a bare client area, so that a screen reader says its title.
+    if (class_name == QLatin1String("toriv::toriv"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (class_name == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame1") &&
+        object->parent() && object->parent()->inherits("toriv::toriv"))
+        return new GridAccessible(static_cast<QWidget *>(object));
+    if (class_name == QLatin1String("toriv::DayCell"))
+        return new DayCellAccessible(static_cast<DayCell *>(object));
+    if (class_name == QLatin1String("toriv::StatusLabel"))
+        return new StatusLineAccessible(static_cast<StatusLabel *>(object));
+    return nullptr;
+}
+
 } // namespace
+
+year_month_day to_year_month_day(QDate date)
+{
+    return year{date.year()} / month{static_cast<unsigned>(date.month())} / day{static_cast<unsigned>(date.day())};
+}
+
+QLabel *find_day_cell(const QWidget &window, int index)
+{
+    for (QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
+        if (label->property("index").toInt() == index)
+            return label;
+    return nullptr;
+}
+
+bool DayCell::set_day(const Day &day)
+{
+    if (day == day_)
+        return false;
+    day_ = day;
+    return true;
+}
+
+QString DayCell::spoken_name() const
+{
+    const year_month_day d = day_.date;
+    QString name = QStringLiteral("%1年%2月%3日 %4")
+                       .arg(static_cast<int>(d.year()))
+                       .arg(static_cast<unsigned>(d.month()))
+                       .arg(static_cast<unsigned>(d.day()))
+                       .arg(QString::fromUtf8(weekday_names[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
+    if (day_.today)
+        name += QStringLiteral("、今日");
+    if (day_.month == Month::previous)
+        name += QStringLiteral("、前の月");
+    else if (day_.month == Month::next)
+        name += QStringLiteral("、次の月");
+    switch (yotei(d)) {
+    case DayKind::free_practice:
+        name += QStringLiteral("、フリー走行");
+        break;
+    case DayKind::qualifying:
+        name += QStringLiteral("、予選");
+        break;
+    case DayKind::race:
+        name += QStringLiteral("、決勝");
+        break;
+    case DayKind::none:
+        break;
+    }
+    return name;
+}
 
 void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -137,26 +266,33 @@ void ColourButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QBrush fill(back_);
-    qDrawWinButton(&painter, rect(), palette(), isDown(), &fill);
+    QRect bevel = rect();
+    if (hasFocus()) {
+        // The focused button is ringed in black, about 12:1 against its light
+        // blue, from the start and not only after a Tab; the ring takes the
+        // outermost pixels, clear of the caption, which fills the button.
+        painter.fillRect(rect(), Qt::black);
+        bevel.adjust(1, 1, -1, -1);
+    }
+    qDrawWinButton(&painter, bevel, palette(), isDown(), &fill);
     QRect inner = rect().adjusted(2, 2, -2, -2);
     if (isDown())
         inner.translate(1, 1);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(inner, Qt::AlignCenter, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(3, 3, -3, -3);
-        option.backgroundColor = back_;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
 }
 
 toriv::toriv(QString position_file, Today today, QWidget *parent)
     : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today))
 {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(&accessible_for);
+        return true;
+    }();
+    (void)factory_installed;
     setObjectName(QStringLiteral("toriv"));
     setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
+    setAccessibleDescription(QStringLiteral("Ｆ１のレースウィークエンドを緑色で示す月のカレンダー"));
     // Straight from the XPM text: loading it through a file name would scan
     // and load Qt's image format plugins first.
     setWindowIcon(QIcon(QPixmap(toriv_icon)));
@@ -189,6 +325,8 @@ void toriv::build_controls()
         palette.setColor(QPalette::WindowText, dark_blue);
         Label5->setPalette(palette);
     }
+    Label5->setAccessibleDescription(
+        QStringLiteral("今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します"));
     Text1 = make_box(this, "Text1", twips_rect(2160, 120, 615, 270));
     Label3 = make_label(this, "Label3", twips_rect(2760, 165, 375, 255), QStringLiteral("年"), soft_yellow, {}, bold,
                         Qt::AlignLeft);
@@ -198,6 +336,14 @@ void toriv::build_controls()
     // The boxes lie over the labels they touch, borders and all.
     Text1->raise();
     Text2->raise();
+    // "年" and "月" label the boxes before them; with no mnemonic in their
+    // texts the buddies add no key.
+    Label3->setBuddy(Text1);
+    Label4->setBuddy(Text2);
+    Text1->setAccessibleName(QStringLiteral("表示中の年"));
+    Text1->setAccessibleDescription(QStringLiteral("表示している月の年。書き換えても表示は変わりません"));
+    Text2->setAccessibleName(QStringLiteral("表示中の月"));
+    Text2->setAccessibleDescription(QStringLiteral("表示している月。書き換えても表示は変わりません"));
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -225,17 +371,18 @@ void toriv::build_controls()
             make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
                        light_yellow_q, fore, head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
+        Label2[static_cast<std::size_t>(c)]->setAccessibleName(QString::fromUtf8(weekday_names[c]));
     }
     const QFont cell_font = face(points_to_twips(12), true);
     for (int i = 0; i < 42; ++i) {
         const int r = i / 7; // 0..5
         const int c = i % 7; // 0..6, Sunday first
-        QLabel *cell = make_label(Frame1, "Label1", twips_rect(120 + 480 * c, 480 + 360 * r, 375, 255), QString(),
-                                  light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
+        DayCell *cell = make_label<DayCell>(Frame1, "Label1", twips_rect(120 + 480 * c, 480 + 360 * r, 375, 255),
+                                            QString(), light_yellow_q, column_fore(c), cell_font, Qt::AlignRight);
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
         // What the cell shows now: the first refresh sets only what differs.
-        shown_[static_cast<std::size_t>(i)] = {nullptr, shown_month_pt, false, light_yellow};
+        shown_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
@@ -248,9 +395,13 @@ void toriv::build_controls()
     Command1 = new ColourButton(QStringLiteral("<< "), light_blue, this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips_rect(2760, 3480, 375, 375));
+    Command1->setAccessibleName(QStringLiteral("前の月"));
+    Command1->setAccessibleDescription(QStringLiteral("1か月前を表示します"));
     Command2 = new ColourButton(QStringLiteral(" >>"), light_blue, this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(twips_rect(3240, 3480, 375, 375));
+    Command2->setAccessibleName(QStringLiteral("次の月"));
+    Command2->setAccessibleDescription(QStringLiteral("1か月後を表示します"));
 
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Text1);
@@ -264,8 +415,7 @@ void toriv::build_controls()
 
 year_month_day toriv::today_date() const
 {
-    const QDate d = today_();
-    return year{d.year()} / month{static_cast<unsigned>(d.month())} / day{static_cast<unsigned>(d.day())};
+    return to_year_month_day(today_());
 }
 
 void toriv::Load()
@@ -290,20 +440,21 @@ void toriv::Load()
 void toriv::show_month(year_month ym)
 {
     ym = clamp_to_view(ym);
-    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
-    cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
+    shown_month_.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
+    shown_month_.cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
     cal_cal();
 }
 
 void toriv::step_shown_month(months delta)
 {
-    const year_month shown = cal_day.year() / cal_day.month();
+    ShownMonth &m = shown_month_;
+    const year_month shown = m.cal_day.year() / m.cal_day.month();
     const year_month next = step_month(shown, delta);
     if (next == shown)
         return; // at an end of the range the buttons do nothing
-    cal_day = next / 1;
-    cal_month = static_cast<std::int16_t>(static_cast<unsigned>(cal_day.month()));
-    cal_year = static_cast<std::int16_t>(static_cast<int>(cal_day.year()));
+    m.cal_day = next / 1;
+    m.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(m.cal_day.month()));
+    m.cal_year = static_cast<std::int16_t>(static_cast<int>(m.cal_day.year()));
     cal_cal();
 }
 
@@ -326,17 +477,35 @@ void toriv::Label5_DblClick()
 
 void toriv::cal_cal()
 {
+    ShownMonth &m = shown_month_;
     const MonthView view =
-        ::toriv::cal_cal(year{cal_year} / month{static_cast<unsigned>(cal_month)}, today_date());
-    cal_day = view.cal_day;
+        ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date());
+    m.cal_day = view.cal_day;
+    if (const year_month shown = m.cal_day.year() / m.cal_day.month(); shown != grid_month_) {
+        grid_month_ = shown;
+        QAccessibleEvent renamed(Frame1, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 
+    const std::size_t first = static_cast<std::size_t>(view.cal_first_wday - 1); // 0..6, the cell of the 1st
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
         const Cell &cell = view.cells[k];
         CellShown &shown = shown_[k];
-        QLabel *label = Label1[k];
-        if (shown.caption != cell.caption.data()) {
-            label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
-            shown.caption = cell.caption.data();
+        DayCell *label = Label1[k];
+        const DayCell::Month in = k < first                        ? DayCell::Month::previous
+                                  : cell.size_pt == shown_month_pt ? DayCell::Month::shown
+                                                                   : DayCell::Month::next;
+        // The caption is the day of the month: it changes only with the date.
+        const day shown_day = label->day().date.day();
+        if (label->set_day({cell.date, in, cell.today})) {
+            if (cell.date.day() != shown_day) {
+                // QLabel announces the new name with the new text.
+                label->setText(
+                    QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
+            } else {
+                QAccessibleEvent renamed(label, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&renamed);
+            }
         }
         if (shown.size_pt != cell.size_pt || shown.today != cell.today) {
             QFont font = label->font();

@@ -4,8 +4,15 @@
 // drawn at 15 twips to one device-independent pixel; fonts are sized the same
 // way (P points = 20 P twips), so text and layout scale together on any screen.
 // The window owns the shown month (cal_month, cal_year and cal_day, the 1st of
-// that month); the month view computed from it is applied to the controls by
-// cal_cal, which changes only the properties that differ from what is shown.
+// that month) in one private record that others read through the functions of
+// the same names; the month view computed from it is applied to the controls
+// by cal_cal, which changes only the properties that differ from what is shown.
+//
+// What the window shows by colour and type is also told to assistive
+// technology, in Japanese like every text of the program: each day cell's
+// accessible name gives its full date with the weekday and says when it is
+// today, when it belongs to the previous or the next month, and which day of
+// a race weekend it is; the status line offers its double-click as an action.
 #pragma once
 
 #include "monthview/month_view.h"
@@ -35,16 +42,55 @@ constexpr int px(int twips)
     return twips / twips_per_pixel;
 }
 
+// A date from Qt as a calendar date; an invalid QDate gives a date that is
+// not ok().
+std::chrono::year_month_day to_year_month_day(QDate date);
+
+// Day cell k (0..41) of a window, found by its name and index as assistive
+// technology and tests see it; nullptr when there is none.
+QLabel *find_day_cell(const QWidget &window, int index);
+
 // The status line: a label that answers a double-click, and nothing else.
+// Assistive technology reaches the same through the label's one action.
 class StatusLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+    // What the double-click does, for the accessible action.
+    void activate() { emit doubleClicked(); }
+
 signals:
     void doubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// A day cell: a label that also knows the date it shows, so that its
+// accessible name can tell what the cell shows by colour and type.
+class DayCell : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    enum class Month : std::uint8_t { previous, shown, next };
+    struct Day {
+        std::chrono::year_month_day date{}; // 0000-00-00 until the first refresh
+        Month month = Month::shown;
+        bool today = false;
+        friend bool operator==(const Day &, const Day &) = default;
+    };
+
+    const Day &day() const { return day_; }
+    // Takes the day the cell now shows; true when it differs from the last.
+    bool set_day(const Day &day);
+
+    // The accessible name, e.g. "2009年5月9日 土曜日、今日、予選".
+    QString spoken_name() const;
+
+private:
+    Day day_;
 };
 
 // A push button drawn flat in its own back colour with a raised bevel,
@@ -71,15 +117,16 @@ public:
     // platform can tell the window's place; today gives the local date.
     explicit toriv(QString position_file, Today today = &QDate::currentDate, QWidget *parent = nullptr);
 
-    // The shown month.
-    std::int16_t cal_month = 1;
-    std::int16_t cal_year = 1;
-    std::chrono::year_month_day cal_day;
+    // The shown month: its number 1..12, its year, and its 1st as of the
+    // last refresh.
+    std::int16_t cal_month() const { return shown_month_.cal_month; }
+    std::int16_t cal_year() const { return shown_month_.cal_year; }
+    std::chrono::year_month_day cal_day() const { return shown_month_.cal_day; }
 
     // Shows a month as the start-up does, and refreshes.
     void show_month(std::chrono::year_month ym);
 
-    // Recomputes the month view of cal_month/cal_year and applies it.
+    // Recomputes the month view of the shown month and applies it.
     void cal_cal();
 
 protected:
@@ -112,7 +159,14 @@ private:
     // screen, once the frame around the window is known.
     bool fit_design_place_ = false;
 
-    std::array<QLabel *, 42> Label1{};
+    struct ShownMonth {
+        std::int16_t cal_month = 1;
+        std::int16_t cal_year = 1;
+        std::chrono::year_month_day cal_day{};
+    };
+    ShownMonth shown_month_;
+
+    std::array<DayCell *, 42> Label1{};
     std::array<QLabel *, 7> Label2{};
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
@@ -127,13 +181,15 @@ private:
     QFrame *Frame1 = nullptr;
 
     // What each day cell shows now, so a refresh touches only what changes.
+    // The caption follows from the cell's date, which the cell keeps itself.
     struct CellShown {
-        const char *caption = nullptr;
         int size_pt = 0;
         bool today = false;
         std::optional<Rgb> back;
     };
     std::array<CellShown, 42> shown_{};
+    // The month the grid's accessible name was last announced for.
+    std::chrono::year_month grid_month_{};
 };
 
 } // namespace toriv

@@ -24,7 +24,7 @@ using namespace std::chrono;
 
 std::chrono::year_month_day ymd(QDate d)
 {
-    return year{d.year()} / month{static_cast<unsigned>(d.month())} / day{static_cast<unsigned>(d.day())};
+    return toriv::to_year_month_day(d);
 }
 
 // The window with a clock the test sets, and its position file in a
@@ -34,8 +34,8 @@ struct Window {
     {
         w = std::make_unique<toriv::toriv>(folder.filePath("ichi.txt"), [c = clock] { return *c; });
         w->show();
-        for (QLabel *label : w->findChildren<QLabel *>(QStringLiteral("Label1")))
-            cells[static_cast<std::size_t>(label->property("index").toInt())] = label;
+        for (int k = 0; k < 42; ++k)
+            cells[static_cast<std::size_t>(k)] = toriv::find_day_cell(*w, k);
     }
     QString text(const char *name) const
     {
@@ -152,8 +152,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             w.click(qPrintable(outward));
         QCOMPARE(w.shown(), at_end);
-        QCOMPARE(w.w->cal_year, shown_year);
-        QCOMPARE(w.w->cal_month, shown_month);
+        QCOMPARE(w.w->cal_year(), shown_year);
+        QCOMPARE(w.w->cal_month(), shown_month);
 
         // One step inward and back again.
         const char *inward = outward == QLatin1String("Command1") ? "Command2" : "Command1";

@@ -33,11 +33,12 @@ display_number_written() {
 }
 
 # start_xvfb [WIDTHxHEIGHT]: an Xvfb at 96 dpi on a display number it finds
-# free itself; exports DISPLAY and leaves no Wayland or Qt platform choice in
+# free itself, which never resets (a reset refuses clients for a moment when
+# the last one leaves, e.g. the accessibility bus's launcher); exports DISPLAY and leaves no Wayland or Qt platform choice in
 # the environment, so that Qt runs through X.
 start_xvfb() {
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset \
         3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
     display_pids="$display_pids $!"
     wait_for 300 display_number_written || return 1
