@@ -8,19 +8,7 @@
 set -eu
 . "$(dirname "$0")/lib/display.sh"
 
-program="$1"
-work="$(mktemp -d)"
-app=""
-trap 'kill "$app" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP PIPE
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done >&2
-    exit 1
-}
-
-cp "$program" "$work/toriv"
+begin_program_test "$1"
 
 client=""
 find_client() {

@@ -14,6 +14,25 @@
 
 display_pids=""
 
+# begin_program_test PROGRAM: for a test of the real program. Makes $work,
+# the test's own temporary folder, with a copy of PROGRAM as $work/toriv (the
+# program keeps its file beside itself); at exit the program under test
+# ($app), everything start_* started and $work go. fail MESSAGE then ends
+# the test, showing every log in $work.
+begin_program_test() {
+    work="$(mktemp -d)"
+    app=""
+    trap 'kill "$app" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
+    trap 'exit 1' INT TERM HUP PIPE
+    cp "$1" "$work/toriv"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done >&2
+    exit 1
+}
+
 # wait_for TENTHS COMMAND [ARGUMENT...]: runs the command (a program or a
 # shell function) every tenth of a second until it succeeds; fails after
 # TENTHS tries.
