@@ -89,7 +89,7 @@ if [ ! -s "$base" ]; then
     say "building the minbase root from $mirror and $security"
     partial="$base.partial.$$"
     trap 'rm -f "$partial"' EXIT INT TERM
-    if ! mmdebstrap --variant=minbase --quiet "$release" "$partial" \
+    if ! mmdebstrap --variant=minbase --format=tar --quiet "$release" "$partial" \
         "deb $mirror $release main" \
         "deb $mirror $release-updates main" \
         "deb $security $release-security main" >>"$log" 2>&1; then
