@@ -6,10 +6,10 @@
 # where the menu entry's Exec, Icon and StartupWMClass must lead to the
 # program, its 32x32 icon and its window. Installs nothing: the tools come
 # from scripts/setup.sh test.
-#   package_check.sh SOURCE_DIR WORK_DIR
+#   package_check.sh WORK_DIR
 set -eu
-source_dir="$1"
-work_dir="$2"
+work_dir="$1"
+cd "$(dirname "$0")/.."
 
 fail() {
     echo "package_check: $*" >&2
@@ -32,7 +32,7 @@ build="$work_dir/build"
 out="$work_dir/out"
 mkdir -p "$out"
 rm -f "$out"/toriv_*.deb
-if ! (cd "$source_dir" && cmake --preset package -B "$build" &&
+if ! (cmake --preset package -B "$build" &&
     cmake --build "$build" -j2 &&
     cpack --config "$build/CPackConfig.cmake" -B "$out") >"$scratch/package.log" 2>&1; then
     cat "$scratch/package.log"
