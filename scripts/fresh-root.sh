@@ -141,9 +141,10 @@ mount_in() { # mount_in TARGET ARGS...: mounts and remembers the mount
     mounts="$target $mounts"
 }
 mount_in "$root" --bind "$root"
+mount --make-private "$root" # nothing mounted below spreads to the host
 mount_in "$root/proc" -t proc proc
 mount_in "$root/sys" --rbind /sys
-mount --make-rslave "$root/sys"
+mount --make-rslave "$root/sys" # and unmounting it takes nothing from the host
 mount_in "$root/dev" --bind /dev
 mount_in "$root/dev/pts" --bind /dev/pts
 mount_in "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
