@@ -15,6 +15,9 @@
 # shown when the run fails.
 set -eu
 
+# One block, read whole before it runs: a checkout during a run that takes
+# many minutes cannot change what the rest of the run does.
+{
 release="${1:-}"
 case "$release" in
     bookworm | trixie) ;;
@@ -122,6 +125,7 @@ cleanup() {
             umount -R "$m" 2>/dev/null || umount -R -l "$m" 2>/dev/null || true
         done
         rm -rf --one-file-system "$root"
+        say "root removed; $( [ "$status" -eq 0 ] && echo passed || echo FAILED ) in $(($(date +%s) - started)) s"
     fi
     exit "$status"
 }
@@ -171,4 +175,5 @@ if [ "$result" -ne 0 ]; then
 fi
 say "passed; ctest's summaries:"
 grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/    /'
-say "done in $(($(date +%s) - started)) s"
+exit 0
+}
