@@ -153,7 +153,14 @@ mount_in "$root/dev" --bind /dev
 mount_in "$root/dev/pts" --bind /dev/pts
 mount_in "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 mount_in "$root/run" -t tmpfs -o mode=755,nosuid,nodev tmpfs
-mount_in "$root/var/cache/apt/archives" --bind "$archives"
+# The .deb files apt fetched before, when no other run of this release is
+# using them (apt would stop on their lock); otherwise fetched afresh.
+exec 9>"$cache/$release-archives.lock"
+if flock -n 9; then
+    mount_in "$root/var/cache/apt/archives" --bind "$archives"
+else
+    say "another run holds the cached .deb files; fetching afresh"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 git clone --quiet --no-checkout "$source_dir" "$root/root/toriv"
