@@ -8,7 +8,7 @@
 #
 # Needs root (or sudo), mmdebstrap and git. The bare minbase root is kept as a
 # tarball per release and day in the cache folder ($TORIV_ROOT_CACHE, else
-# ~/.cache/toriv-fresh-root), with the .deb files apt fetched; every run still
+# /var/cache/toriv-fresh-root), with the .deb files apt fetched; every run still
 # starts from the bare root and runs the project's own set-up inside it. The
 # root lives in a scratch folder under ${TMPDIR:-/var/tmp} and is unmounted and
 # deleted at the end; the whole log is kept in build/fresh-root/RELEASE.log and
@@ -32,7 +32,7 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "fresh-root: needs root (or sudo) for mmdebstrap, mounts and chroot" >&2
         exit 1
     }
-    exec sudo TORIV_ROOT_CACHE="${TORIV_ROOT_CACHE:-$HOME/.cache/toriv-fresh-root}" "$0" "$@"
+    exec sudo ${TORIV_ROOT_CACHE:+TORIV_ROOT_CACHE="$TORIV_ROOT_CACHE"} "$0" "$@"
 fi
 for tool in mmdebstrap git; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -72,7 +72,7 @@ security="$(uri_for security)"
 mirror="${mirror:-http://deb.debian.org/debian}"
 security="${security:-http://deb.debian.org/debian-security}"
 
-cache="${TORIV_ROOT_CACHE:-$HOME/.cache/toriv-fresh-root}"
+cache="${TORIV_ROOT_CACHE:-/var/cache/toriv-fresh-root}"
 mkdir -p "$cache"
 base="$cache/$release-minbase-$(date -u +%Y%m%d).tar"
 archives="$cache/$release-archives"
