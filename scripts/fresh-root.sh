@@ -168,8 +168,11 @@ git -C "$root/root/toriv" checkout --quiet --detach "$commit"
 say "testing commit $(git -C "$root/root/toriv" log -1 --format='%h %s')"
 
 say "running scripts/test.sh in the root (log: $log)"
-if chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    sh -c 'cd /root/toriv && scripts/test.sh' >>"$log" 2>&1; then
+# In the background, so that a signal to this script ends the run at once
+# (the shell runs its trap during wait, not while a child runs).
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    sh -c 'cd /root/toriv && scripts/test.sh' >>"$log" 2>&1 </dev/null &
+if wait $!; then
     result=0
 else
     result=$?
