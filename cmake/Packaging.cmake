@@ -34,6 +34,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # every text in does not.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-takao-gothic")
+# The window runs through X11 wherever there is one (XWayland included), so
+# Qt's Wayland platform plugin is only needed on a session with no X at all:
+# recommended, which apt installs by default, rather than required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

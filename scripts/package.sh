@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh package
 cmake --preset package
 cmake --build --preset package
 rm -f build/package/toriv_*.deb

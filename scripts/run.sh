@@ -4,14 +4,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
-cmake --preset dev
-cmake --build --preset dev
+scripts/setup.sh run
+cmake --preset run
+cmake --build --preset run
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    png="$(pwd)/build/dev/toriv-today.png"
-    build/dev/toriv-snapshot --png "$png" 2>/dev/null
+    png="$(pwd)/build/run/toriv-today.png"
+    build/run/toriv-snapshot --png "$png" 2>/dev/null
     echo "No display to show the window on; wrote a picture of today's window to $png"
     exit 0
 fi
-exec build/dev/toriv
+exec build/run/toriv

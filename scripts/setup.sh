@@ -1,37 +1,71 @@
 #!/bin/sh
-# Installs what building, running and testing the calendar needs on Debian 12,
-# skipping what is already there. Runs apt-get through sudo when not root.
+# Installs what the calendar needs on Debian 12 (bookworm) or 13 (trixie),
+# skipping what is already there, for one purpose:
+#   scripts/setup.sh run       build the program and run it (scripts/run.sh)
+#   scripts/setup.sh package   that, and make the Debian package (scripts/package.sh)
+#   scripts/setup.sh [test]    all of it, and every test (scripts/test.sh; the default)
+# Names are Debian's unversioned ones, which each release points at its own
+# compiler and Qt. Runs apt-get through sudo when not root.
 set -eu
 
-packages="
-    ca-certificates
+# Building the program and its tools, and drawing on X11 or Wayland in
+# Japanese.
+run="
     cmake
     ninja-build
     g++
     pkg-config
+    qt6-base-dev
+    libgl-dev
+    qt6-wayland
+    fonts-ipafont-gothic
+"
+# The Debian package: dpkg-shlibdeps works out its Qt dependencies.
+package="
+    dpkg-dev
+    file
+"
+# The tests: the core's test and benchmark libraries; X11 with a window
+# manager and a Wayland compositor to show the real window on; a dark colour
+# scheme; the accessibility bus and a screen reader's view of it; the
+# package's checkers; clang for the fuzzer and the sanitizers; a mount
+# namespace for the file system faults.
+test="
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
-    qt6-base-dev
-    libgl-dev
-    fonts-ipafont-gothic
+    libx11-dev
+    libxdamage-dev
     xvfb
     xauth
+    x11-utils
     openbox
     wmctrl
     xdotool
-    x11-utils
-    dpkg-dev
-    file
+    weston
+    qt6ct
+    dbus
+    dbus-daemon
+    dbus-x11
+    at-spi2-core
+    python3-pyatspi
     lintian
     desktop-file-utils
     appstream
-    clang-14
-    libclang-rt-14-dev
-    libx11-dev
-    libxdamage-dev
+    clang
+    libclang-rt-dev
     util-linux
 "
+
+case "${1:-test}" in
+    run) packages="$run" ;;
+    package) packages="$run $package" ;;
+    test) packages="$run $package $test" ;;
+    *)
+        echo "usage: $0 [run|package|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=""
 for p in $packages; do
@@ -52,7 +86,6 @@ else
 fi
 
 echo "setup: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get update -q
 # shellcheck disable=SC2086
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

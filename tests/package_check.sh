@@ -1,10 +1,14 @@
 #!/bin/sh
-# Builds the Debian package with scripts/package.sh and checks it as Debian's
-# tools and a desktop see it: lintian, desktop-file-validate and appstreamcli
-# on what was built, then the files unpacked into a scratch root, where the
-# menu entry's Exec, Icon and StartupWMClass must lead to the program, its
-# 32x32 icon and its window.
+# Builds the Debian package as scripts/package.sh does (the package preset),
+# but in a tree of its own inside the test's build folder, and checks it as
+# Debian's tools and a desktop see it: lintian, desktop-file-validate and
+# appstreamcli on what was built, then the files unpacked into a scratch root,
+# where the menu entry's Exec, Icon and StartupWMClass must lead to the
+# program, its 32x32 icon and its window. Installs nothing: the tools come
+# from scripts/setup.sh test.
+#   package_check.sh WORK_DIR
 set -eu
+work_dir="$1"
 cd "$(dirname "$0")/.."
 . tests/lib/display.sh
 
@@ -23,12 +27,21 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-if ! scripts/package.sh >"$scratch/package.log" 2>&1; then
+# The Release tree stays between runs so that a rebuild is quick; only the
+# package made here is replaced.
+build="$work_dir/build"
+out="$work_dir/out"
+mkdir -p "$out"
+rm -f "$out"/toriv_*.deb
+if ! (cmake --preset package -B "$build" &&
+    cmake --build "$build" -j2 &&
+    cpack --config "$build/CPackConfig.cmake" -B "$out") >"$scratch/package.log" 2>&1; then
     cat "$scratch/package.log"
-    fail "scripts/package.sh failed"
+    fail "building the package failed"
 fi
-deb="$(tail -n 1 "$scratch/package.log")"
-[ -f "$deb" ] || fail "scripts/package.sh made no package"
+set -- "$out"/toriv_*_*.deb
+deb="$1"
+[ -f "$deb" ] || fail "no package was made: $(cat "$scratch/package.log")"
 echo "package_check: checking $deb"
 
 # lintian: no error and no warning; info tags are printed but allowed.
@@ -48,6 +61,10 @@ case "$depends" in
     *libqt6widgets6*) ;;
     *) fail "Depends lacks Qt (were the shared-library dependencies worked out?): $depends" ;;
 esac
+case "$(dpkg-deb --field "$deb" Recommends)" in
+    *qt6-wayland*) ;;
+    *) fail "Recommends lacks Qt's Wayland platform plugin (qt6-wayland)" ;;
+esac
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
@@ -55,7 +72,7 @@ for f in usr/bin/toriv \
          usr/share/applications/toriv.desktop \
          usr/share/icons/hicolor/32x32/apps/toriv.png \
          usr/share/icons/hicolor/scalable/apps/toriv.svg \
-         usr/share/metainfo/toriv.metainfo.xml \
+         usr/share/metainfo/org.example.toriv.metainfo.xml \
          usr/share/man/man1/toriv.1.gz \
          usr/share/doc/toriv/copyright \
          usr/share/doc/toriv/changelog.gz; do
@@ -67,7 +84,7 @@ said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: 
 [ -z "$said" ] || fail "desktop-file-validate is not silent: $said"
 echo "package_check: desktop-file-validate: clean"
 
-metainfo="$root/usr/share/metainfo/toriv.metainfo.xml"
+metainfo="$root/usr/share/metainfo/org.example.toriv.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"
 grep -q '<launchable type="desktop-id">toriv.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not launch toriv.desktop"

@@ -1,0 +1,189 @@
+#!/bin/sh
+# Runs the README's test command as a new user would on a fresh machine of a
+# Debian release: a minimal root (mmdebstrap, minbase) of RELEASE with its
+# updates and security suites, from the mirrors this machine's own apt sources
+# name, the project cloned into it (the committed HEAD), then scripts/test.sh
+# inside it as root, with no locale and nothing else in the environment.
+#   scripts/fresh-root.sh bookworm|trixie
+#
+# Needs root (or sudo), mmdebstrap and git. The bare minbase root is kept as a
+# tarball per release and day in the cache folder ($TORIV_ROOT_CACHE, else
+# /var/cache/toriv-fresh-root), with the .deb files apt fetched; every run still
+# starts from the bare root and runs the project's own set-up inside it. The
+# root lives in a scratch folder under ${TMPDIR:-/var/tmp} and is unmounted and
+# deleted at the end; the whole log is kept in build/fresh-root/RELEASE.log and
+# shown when the run fails.
+set -eu
+
+# One block, read whole before it runs: a checkout during a run that takes
+# many minutes cannot change what the rest of the run does.
+{
+release="${1:-}"
+case "$release" in
+    bookworm | trixie) ;;
+    *)
+        echo "usage: $0 bookworm|trixie" >&2
+        exit 2
+        ;;
+esac
+
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+        echo "fresh-root: needs root (or sudo) for mmdebstrap, mounts and chroot" >&2
+        exit 1
+    }
+    exec sudo ${TORIV_ROOT_CACHE:+TORIV_ROOT_CACHE="$TORIV_ROOT_CACHE"} "$0" "$@"
+fi
+for tool in mmdebstrap git; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "fresh-root: $tool is missing (apt-get install $tool)" >&2
+        exit 1
+    }
+done
+
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+commit="$(git -C "$source_dir" rev-parse HEAD)"
+if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
+    echo "fresh-root: note: uncommitted changes are not tested, only commit $commit"
+fi
+
+# The mirrors: this machine's own deb822 sources, the stanza whose suites end
+# in -security for the security suite and any other for the rest; Debian's
+# public ones where none is named.
+uri_for() { # uri_for security|main
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v want="$1" '
+        function flush() {
+            if (types ~ /(^| )deb( |$)/ && enabled !~ /^no$/ && uris != "") {
+                kind = (suites ~ /-security( |$)/) ? "security" : "main"
+                if (kind == want && found == "") { split(uris, u, " "); found = u[1] }
+            }
+            types = ""; uris = ""; suites = ""; enabled = ""
+        }
+        /^[ \t]*$/ { flush(); next }
+        /^#/ { next }
+        tolower($1) == "types:" { $1 = ""; types = $0 }
+        tolower($1) == "uris:" { $1 = ""; uris = $0 }
+        tolower($1) == "suites:" { $1 = ""; suites = $0 }
+        tolower($1) == "enabled:" { enabled = tolower($2) }
+        END { flush(); print found }'
+}
+mirror="$(uri_for main)"
+security="$(uri_for security)"
+mirror="${mirror:-http://deb.debian.org/debian}"
+security="${security:-http://deb.debian.org/debian-security}"
+
+cache="${TORIV_ROOT_CACHE:-/var/cache/toriv-fresh-root}"
+mkdir -p "$cache"
+base="$cache/$release-minbase-$(date -u +%Y%m%d).tar"
+archives="$cache/$release-archives"
+mkdir -p "$archives/partial"
+
+log_dir="$source_dir/build/fresh-root"
+mkdir -p "$log_dir"
+log="$log_dir/$release.log"
+: >"$log"
+
+started=$(date +%s)
+say() {
+    echo "fresh-root $release [$(($(date +%s) - started))s]: $*"
+}
+
+if [ ! -s "$base" ]; then
+    say "building the minbase root from $mirror and $security"
+    partial="$base.partial.$$"
+    trap 'rm -f "$partial"' EXIT INT TERM
+    if ! mmdebstrap --variant=minbase --format=tar --quiet "$release" "$partial" \
+        "deb $mirror $release main" \
+        "deb $mirror $release-updates main" \
+        "deb $security $release-security main" >>"$log" 2>&1; then
+        cat "$log"
+        say "mmdebstrap failed"
+        exit 1
+    fi
+    mv "$partial" "$base"
+    trap - EXIT INT TERM
+    # Older days' roots of this release are stale now.
+    for old in "$cache/$release"-minbase-*.tar; do
+        [ "$old" = "$base" ] || rm -f "$old"
+    done
+else
+    say "using the cached minbase root $base"
+fi
+
+# Everything below is undone by cleanup: the processes left in the root, the
+# mounts (last first), then the root itself, never crossing into a mount.
+root=""
+mounts=""
+cleanup() {
+    status=$?
+    trap - EXIT INT TERM
+    if [ -n "$root" ]; then
+        for p in /proc/[0-9]*; do
+            [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -9 "${p#/proc/}" 2>/dev/null || true
+        done
+        for m in $mounts; do
+            umount -R "$m" 2>/dev/null || umount -R -l "$m" 2>/dev/null || true
+        done
+        rm -rf --one-file-system "$root"
+        say "root removed; $( [ "$status" -eq 0 ] && echo passed || echo FAILED ) in $(($(date +%s) - started)) s"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+root="$(mktemp -d -p "${TMPDIR:-/var/tmp}" "toriv-$release-root.XXXXXX")"
+chmod 755 "$root"
+tar -C "$root" -xpf "$base"
+
+# The root is a mount point of its own, so tests can make private mounts in a
+# namespace; the kernel's file systems, and a fresh /dev/shm as on any machine.
+mount_in() { # mount_in TARGET ARGS...: mounts and remembers the mount
+    target="$1"
+    shift
+    mount "$@" "$target"
+    mounts="$target $mounts"
+}
+mount_in "$root" --bind "$root"
+mount --make-private "$root" # nothing mounted below spreads to the host
+mount_in "$root/proc" -t proc proc
+mount_in "$root/sys" --rbind /sys
+mount --make-rslave "$root/sys" # and unmounting it takes nothing from the host
+mount_in "$root/dev" --bind /dev
+mount_in "$root/dev/pts" --bind /dev/pts
+mount_in "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+mount_in "$root/run" -t tmpfs -o mode=755,nosuid,nodev tmpfs
+# The .deb files apt fetched before, when no other run of this release is
+# using them (apt would stop on their lock); otherwise fetched afresh.
+exec 9>"$cache/$release-archives.lock"
+if flock -n 9; then
+    mount_in "$root/var/cache/apt/archives" --bind "$archives"
+else
+    say "another run holds the cached .deb files; fetching afresh"
+fi
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+git clone --quiet --no-checkout "$source_dir" "$root/root/toriv"
+git -C "$root/root/toriv" checkout --quiet --detach "$commit"
+say "testing commit $(git -C "$root/root/toriv" log -1 --format='%h %s')"
+
+say "running scripts/test.sh in the root (log: $log)"
+# In the background, so that a signal to this script ends the run at once
+# (the shell runs its trap during wait, not while a child runs).
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    sh -c 'cd /root/toriv && scripts/test.sh' >>"$log" 2>&1 </dev/null &
+if wait $!; then
+    result=0
+else
+    result=$?
+fi
+
+if [ "$result" -ne 0 ]; then
+    cat "$log"
+    say "FAILED: scripts/test.sh ended with status $result (whole log above, kept in $log)"
+    exit 1
+fi
+say "passed; ctest's summaries:"
+grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/    /'
+exit 0
+}
