@@ -48,6 +48,7 @@ test="
     dbus-daemon
     dbus-x11
     at-spi2-core
+    python3
     python3-pyatspi
     lintian
     desktop-file-utils

@@ -47,7 +47,7 @@ wait_for 100 native || fail "the program does not run through Qt's Wayland plugi
 # The window is up once its first picture has been handed to the compositor,
 # from the event loop.
 drawn() {
-    grep -q 'wl_surface@[0-9]*\.commit' "$work/protocol"
+    grep -q 'wl_surface[@#][0-9]*\.commit' "$work/protocol"
 }
 wait_for 100 drawn || fail "the program never drew its window"
 kill -s TERM "$app"

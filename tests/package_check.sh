@@ -25,7 +25,8 @@ cleanup() {
     stop_displays
     rm -rf "$scratch"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
 # The Release tree stays between runs so that a rebuild is quick; only the
 # package made here is replaced.

@@ -61,9 +61,9 @@ def by_name(window, name):
     return None
 
 
-def named_with(window, role_name, description):
+def named_with(window, role, description):
     for node in walk(window):
-        if node.getRoleName() == role_name and node.description == description:
+        if node.getRole() == role and node.description == description:
             return node
     return None
 
@@ -105,7 +105,9 @@ pyatspi.Registry.registerEventListener(
     lambda event: renamed.append(event.source), "object:property-change:accessible-name")
 print("window:", say(window))
 check("window name", window.name, "Ｆ１ トリヴ ２００９")
-check("window role", window.getRoleName(), "frame")
+# Roles by their constants: the names differ between releases ("push
+# button" on Debian 12, "button" on Debian 13).
+check("window role", window.getRole(), pyatspi.ROLE_FRAME)
 
 previous = by_name(window, "前の月")
 following = by_name(window, "次の月")
@@ -113,7 +115,7 @@ if previous is None or following is None:
     sys.exit("the month buttons are not named")
 print("button:", say(previous))
 print("button:", say(following))
-check("previous button role", previous.getRoleName(), "push button")
+check("previous button role", previous.getRole(), pyatspi.ROLE_PUSH_BUTTON)
 
 year_box = by_name(window, "表示中の年")
 month_box = by_name(window, "表示中の月")
@@ -129,7 +131,7 @@ print("leading cell:", say(leading) if leading else None)
 check("today's cell found", today is not None, True)
 check("leading cell found", leading is not None, True)
 
-status = named_with(window, today.getRoleName() if today else "label",
+status = named_with(window, today.getRole() if today else pyatspi.ROLE_LABEL,
                     "今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します")
 if status is None:
     sys.exit("no status line")
@@ -140,7 +142,7 @@ for i in range(status_action.nActions):
 check("status line", status.name, "今日は予選です。")
 grid = today.parent if today else None
 print("grid:", say(grid) if grid else None)
-check("grid", (grid.getRoleName(), grid.name) if grid else None, ("panel", "2009年5月"))
+check("grid", (grid.getRole(), grid.name) if grid else None, (pyatspi.ROLE_PANEL, "2009年5月"))
 
 pump(0.5)  # the window learns that someone listens
 press(following, month_box, "6")
