@@ -39,7 +39,8 @@ int main(int argc, char **argv)
         (new QLabel(QString::fromUtf8(heads[c]), frame))->setGeometry(twips(120 + 480 * c, 240, 375, 255));
     for (int i = 0; i < 42; ++i) {
         const int day = (i + 25) % 31 + 1;
-        (new QLabel(QString::number(day), frame))->setGeometry(twips(120 + 480 * (i % 7), 480 + 360 * (i / 7), 375, 255));
+        (new QLabel(QString::number(day), frame))
+            ->setGeometry(twips(120 + 480 * (i % 7), 480 + 360 * (i / 7), 375, 255));
     }
     (new QLabel(QStringLiteral("5/08～10 スペインＧＰ"), &window))->setGeometry(twips(120, 3240, 2535, 255));
     (new QLabel(QStringLiteral("5/22～24 モナコＧＰ"), &window))->setGeometry(twips(120, 3480, 2535, 255));

@@ -67,7 +67,8 @@ MonthView cal_cal(year_month shown, year_month_day today)
         cell.caption = day_captions[static_cast<unsigned>(date.day())];
         cell.size_pt = k >= leading && k - leading < shown_last ? shown_month_pt : other_month_pt;
         cell.today = date == today;
-        cell.back = f1_day(first + days{static_cast<int>(k) - static_cast<int>(leading)}) ? light_green : light_yellow;
+        cell.back =
+            f1_day(first + days{static_cast<int>(k) - static_cast<int>(leading)}) ? light_green : light_yellow;
     }
 
     view.year_text = std::to_string(static_cast<int>(shown.year()));

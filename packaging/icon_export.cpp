@@ -30,9 +30,8 @@ QString to_svg(const QImage &icon)
     QString svg;
     QTextStream out(&svg);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << icon.width() << "\" height=\""
-        << icon.height() << "\" viewBox=\"0 0 " << icon.width() << ' ' << icon.height()
-        << "\" shape-rendering=\"crispEdges\">\n";
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << icon.width() << "\" height=\"" << icon.height()
+        << "\" viewBox=\"0 0 " << icon.width() << ' ' << icon.height() << "\" shape-rendering=\"crispEdges\">\n";
     for (int y = 0; y < icon.height(); ++y) {
         int x = 0;
         while (x < icon.width()) {
@@ -41,8 +40,8 @@ QString to_svg(const QImage &icon)
             while (end < icon.width() && icon.pixel(end, y) == colour)
                 ++end;
             if (qAlpha(colour) != 0)
-                out << "  <rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x
-                    << "\" height=\"1\" fill=\"" << QColor(colour).name() << "\"/>\n";
+                out << "  <rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x << "\" height=\"1\" fill=\""
+                    << QColor(colour).name() << "\"/>\n";
             x = end;
         }
     }

@@ -29,8 +29,8 @@ static_assert(std::ranges::all_of(race_weekends, [](const RaceWeekend &w) {
 // October.
 static_assert(std::ranges::all_of(race_weekends, [](const RaceWeekend &w) {
     const year_month_day sunday{sys_days{w.friday} + days{2}};
-    return w.friday.year() == year{w.season} && sunday.year() == year{w.season} &&
-           w.friday.month() >= March && w.friday.month() <= October;
+    return w.friday.year() == year{w.season} && sunday.year() == year{w.season} && w.friday.month() >= March &&
+           w.friday.month() <= October;
 }));
 
 // Sorted and at least a week apart, so weekends never overlap and the lookup

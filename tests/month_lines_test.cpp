@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::string_view tilde = "\xEF\xBD\x9E";           // U+FF5E FULLWIDTH TILDE
-constexpr std::string_view gp = "\xEF\xBC\xA7\xEF\xBC\xB0";  // ＧＰ, full-width
+constexpr std::string_view tilde = "\xEF\xBD\x9E";          // U+FF5E FULLWIDTH TILDE
+constexpr std::string_view gp = "\xEF\xBC\xA7\xEF\xBC\xB0"; // ＧＰ, full-width
 
 std::string label(year_month ym, unsigned today_day)
 {

@@ -152,10 +152,14 @@ TEST(MonthView, StepsAndRangeEnds)
         year_month to;
     };
     const Case cases[] = {
-        {2009y / December, +1, 2010y / January}, {2002y / January, -1, 2001y / December},
-        {2009y / March, -1, 2009y / February},   {first_month, -1, first_month},
-        {first_month, +1, 1y / February},        {last_month, +1, last_month},
-        {last_month, -1, 9999y / November},      {9999y / November, +1, last_month},
+        {2009y / December, +1, 2010y / January},
+        {2002y / January, -1, 2001y / December},
+        {2009y / March, -1, 2009y / February},
+        {first_month, -1, first_month},
+        {first_month, +1, 1y / February},
+        {last_month, +1, last_month},
+        {last_month, -1, 9999y / November},
+        {9999y / November, +1, last_month},
         // out of range or not a month: brought to the nearest end first
         {year{-40} / May, +1, first_month + months{1}},
         {year{20000} / May, -1, last_month - months{1}},

@@ -26,7 +26,10 @@ TEST(PositionFormat, ReadsTopThenLeft)
         {"extra lines ignored", "2000\r\n3000\r\n4000\r\nrubbish\r\n", PlaceTwips{2000, 3000}},
         {"negative", "-48000\r\n-150\r\n", PlaceTwips{-48000, -150}},
         {"fractions", "2000.5\r\n-0.25\r\n", PlaceTwips{2000.5F, -0.25F}},
-        {"byte order mark", "\xEF\xBB\xBF" "15\r\n30\r\n", PlaceTwips{15, 30}},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "15\r\n30\r\n",
+         PlaceTwips{15, 30}},
         {"minus zero", "-0\r\n0\r\n", PlaceTwips{0, 0}},
         {"empty", "", std::nullopt},
         {"one line", "2000\r\n", std::nullopt},
@@ -41,7 +44,10 @@ TEST(PositionFormat, ReadsTopThenLeft)
         {"lone minus and point", "-\r\n.\r\n", std::nullopt},
         {"beyond any screen", "2000\r\n1000001\r\n", std::nullopt},
         {"far beyond a float", "1" + std::string(60, '0') + "\r\n0\r\n", std::nullopt},
-        {"NUL inside", "20\0"s "00\r\n3000\r\n", std::nullopt},
+        {"NUL inside",
+         "20\0"s
+         "00\r\n3000\r\n",
+         std::nullopt},
         {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, std::nullopt},
     };
     for (const Case &c : cases) {

@@ -42,7 +42,8 @@ constexpr OffsetCase offset_cases[] = {
     {year{1} / January / 1, {}},
     {year{9999} / December / 31, {}},
 };
-static_assert(std::ranges::all_of(offset_cases, [](const OffsetCase &c) { return weekend_offset(c.date) == c.offset; }));
+static_assert(std::ranges::all_of(offset_cases,
+                                  [](const OffsetCase &c) { return weekend_offset(c.date) == c.offset; }));
 
 // The status texts, byte for byte: ﾌﾘｰ is half-width katakana.
 static_assert(status_text(DayKind::free_practice) == "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xEF\xBE\x8C\xEF\xBE\x98"

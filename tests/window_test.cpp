@@ -21,8 +21,8 @@
 
 #include <cmath>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -129,8 +129,7 @@ private slots:
             {3, "30", 12, false, yellow, plain}, // 2009-09-30
             {4, "1", 16, false, yellow, plain},  // 2009-10-01
             {33, "30", 16, true, green, plain},  // today, a Friday
-            {34, "31", 16, false, green, blue},
-            {35, "1", 12, false, green, red}, // 2009-11-01, the race in November
+            {34, "31", 16, false, green, blue},  {35, "1", 12, false, green, red}, // 2009-11-01, the race in November
             {41, "7", 12, false, yellow, blue},
         };
         for (const Expect &e : cases) {
@@ -238,10 +237,12 @@ private slots:
         const QStringList forward_and_back = QStringList(12, "Command2") + QStringList(12, "Command1");
         QTest::newRow("December forward to January") << QDate(2004, 12, 1) << QStringList{"Command2"} << "2005"
                                                      << "1";
-        QTest::newRow("January 2002 back to December 2001")
-            << QDate(2002, 1, 20) << QStringList{"Command1"} << "2001" << "12";
-        QTest::newRow("twelve forward, twelve back") << QDate(2009, 5, 9) << forward_and_back << "2009" << "5";
-        QTest::newRow("stops at the first month") << QDate(1, 2, 3) << QStringList(3, "Command1") << "1" << "1";
+        QTest::newRow("January 2002 back to December 2001") << QDate(2002, 1, 20) << QStringList{"Command1"} << "2001"
+                                                            << "12";
+        QTest::newRow("twelve forward, twelve back") << QDate(2009, 5, 9) << forward_and_back << "2009"
+                                                     << "5";
+        QTest::newRow("stops at the first month") << QDate(1, 2, 3) << QStringList(3, "Command1") << "1"
+                                                  << "1";
         QTest::newRow("stops at the last month") << QDate(9999, 11, 3) << QStringList(3, "Command2") << "9999"
                                                  << "12";
         QTest::newRow("back from the last month") << QDate(9999, 12, 31) << QStringList{"Command1"} << "9999"
@@ -412,11 +413,12 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<std::optional<QPoint>>("move_to");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("unmoved") << QByteArray("2000\r\n3000\r\n") << std::optional<QPoint>() << QByteArray("2000\r\n3000\r\n");
-        QTest::newRow("unmoved, fraction kept") << QByteArray("2000.5\r\n3000\r\n") << std::optional<QPoint>()
-                                                << QByteArray("2000.5\r\n3000\r\n");
-        QTest::newRow("unmoved, extra lines gone") << QByteArray(" 2000 \r\n3000\r\nmore\r\n")
-                                                   << std::optional<QPoint>() << QByteArray("2000\r\n3000\r\n");
+        QTest::newRow("unmoved") << QByteArray("2000\r\n3000\r\n") << std::optional<QPoint>()
+                                 << QByteArray("2000\r\n3000\r\n");
+        QTest::newRow("unmoved, fraction kept")
+            << QByteArray("2000.5\r\n3000\r\n") << std::optional<QPoint>() << QByteArray("2000.5\r\n3000\r\n");
+        QTest::newRow("unmoved, extra lines gone")
+            << QByteArray(" 2000 \r\n3000\r\nmore\r\n") << std::optional<QPoint>() << QByteArray("2000\r\n3000\r\n");
         QTest::newRow("moved") << QByteArray("2000\r\n3000\r\n") << std::optional<QPoint>(QPoint(300, 200))
                                << QByteArray("3000\r\n4500\r\n");
         QTest::newRow("no file: the design place") << QByteArray() << std::optional<QPoint>() << QByteArray();
@@ -490,12 +492,12 @@ private slots:
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("chosen");
         QTest::addColumn<QByteArray>("platform");
-        QTest::newRow("Wayland with XWayland") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray()
-                                               << QByteArray("xcb");
-        QTest::newRow("the user chose Wayland") << QByteArray("wayland-0") << QByteArray(":0")
-                                                << QByteArray("wayland") << QByteArray("wayland");
-        QTest::newRow("Wayland without XWayland") << QByteArray("wayland-0") << QByteArray() << QByteArray()
-                                                  << QByteArray();
+        QTest::newRow("Wayland with XWayland")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb");
+        QTest::newRow("the user chose Wayland")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray("wayland");
+        QTest::newRow("Wayland without XWayland")
+            << QByteArray("wayland-0") << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("X11") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray();
     }
 

@@ -157,7 +157,7 @@ int main(int argc, char **argv)
             QTest::mouseDClick(window.findChild<QLabel *>(QStringLiteral("Label5")), Qt::LeftButton);
         else
             QTest::mouseClick(window.findChild<QPushButton *>(click == "prev" ? QStringLiteral("Command1")
-                                                                               : QStringLiteral("Command2")),
+                                                                              : QStringLiteral("Command2")),
                               Qt::LeftButton);
     }
     QApplication::processEvents();

@@ -72,8 +72,8 @@ void hold_until_display_opens(QtMsgType type, const QMessageLogContext &context,
         std::_Exit(1);
     }
     auto copy = [](const char *s) { return s ? std::string(s) : std::string(); };
-    held_messages.push_back({type, copy(context.file), copy(context.function), copy(context.category),
-                             context.line, text});
+    held_messages.push_back(
+        {type, copy(context.file), copy(context.function), copy(context.category), context.line, text});
 }
 
 // The write end is written by the signal handler, the read end is watched

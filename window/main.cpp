@@ -12,9 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     toriv::prepare_application(app);
 
-    const QString position_file =
-        toriv::choose_position_file(QCoreApplication::applicationDirPath(),
-                                    QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString position_file = toriv::choose_position_file(
+        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     toriv::toriv window(position_file);
     window.show();
     toriv::close_on_termination_signals(window);

@@ -128,7 +128,7 @@ QPoint move_into(const QRect &frame, const QRect &area)
 // double-click as an action of the name AT-SPI clients look for.
 class StatusLineAccessible : public QAccessibleWidget {
 public:
-    explicit StatusLineAccessible(StatusLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit StatusLineAccessible(StatusLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -156,7 +156,7 @@ private:
 // cell's full date, worked out only when asked.
 class DayCellAccessible : public QAccessibleWidget {
 public:
-    explicit DayCellAccessible(DayCell *cell) : QAccessibleWidget(cell, QAccessible::StaticText) {}
+    explicit DayCellAccessible(DayCell *cell) : QAccessibleWidget(cell, QAccessible::StaticText) { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -170,7 +170,7 @@ public:
 // shown month, e.g. "2009年5月"; a plain frame would pass for a window.
 class GridAccessible : public QAccessibleWidget {
 public:
-    explicit GridAccessible(QWidget *frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
+    explicit GridAccessible(QWidget *frame) : QAccessibleWidget(frame, QAccessible::Grouping) { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -255,8 +255,7 @@ void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
-ColourButton::ColourButton(const QString &text, QColor back, QWidget *parent)
-    : QPushButton(text, parent), back_(back)
+ColourButton::ColourButton(const QString &text, QColor back, QWidget *parent) : QPushButton(text, parent), back_(back)
 {
     // The default palette, not the window's yellow one, gives the bevel.
     setPalette(QGuiApplication::palette());
@@ -325,8 +324,8 @@ void toriv::build_controls()
         palette.setColor(QPalette::WindowText, dark_blue);
         Label5->setPalette(palette);
     }
-    Label5->setAccessibleDescription(
-        QStringLiteral("今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します"));
+    Label5->setAccessibleDescription(QStringLiteral(
+        "今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します"));
     Text1 = make_box(this, "Text1", twips_rect(2160, 120, 615, 270));
     Label3 = make_label(this, "Label3", twips_rect(2760, 165, 375, 255), QStringLiteral("年"), soft_yellow, {}, bold,
                         Qt::AlignLeft);
@@ -500,8 +499,7 @@ void toriv::cal_cal()
         if (label->set_day({cell.date, in, cell.today})) {
             if (cell.date.day() != shown_day) {
                 // QLabel announces the new name with the new text.
-                label->setText(
-                    QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
+                label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
             } else {
                 QAccessibleEvent renamed(label, QAccessible::NameChanged);
                 QAccessible::updateAccessibility(&renamed);
@@ -587,7 +585,8 @@ void toriv::paintEvent(QPaintEvent *)
             on = screen();
         const QPoint offset = move_into(frame, on->availableGeometry());
         if (!offset.isNull())
-            QMetaObject::invokeMethod(this, [this, offset] { move(pos() + offset); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, offset] { move(pos() + offset); }, Qt::QueuedConnection);
     }
 
     // The window's own background, painted rather than set in the palette so

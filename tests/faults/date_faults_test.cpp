@@ -43,7 +43,10 @@ struct Window {
             return label->text();
         return w->findChild<QLineEdit *>(QLatin1String(name))->text();
     }
-    void click(const char *button) { QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton); }
+    void click(const char *button)
+    {
+        QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+    }
 
     // Everything the widgets show, as one comparable value.
     QStringList shown() const
@@ -173,8 +176,10 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("back");
         QTest::addColumn<int>("today_cell");
-        QTest::newRow("six leading, today in cell 0") << QDate(2009, 7, 26) << "Command2" << "Command1" << 0;
-        QTest::newRow("fourteen trailing, today in cell 41") << QDate(2026, 3, 14) << "Command1" << "Command2" << 41;
+        QTest::newRow("six leading, today in cell 0") << QDate(2009, 7, 26) << "Command2"
+                                                      << "Command1" << 0;
+        QTest::newRow("fourteen trailing, today in cell 41") << QDate(2026, 3, 14) << "Command1"
+                                                             << "Command2" << 41;
     }
     void mostLeadingAndTrailingCells()
     {

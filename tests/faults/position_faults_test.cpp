@@ -64,7 +64,8 @@ void write_bytes(const QString &path, const std::string &bytes)
 
 std::set<QString> entries(const QString &dir)
 {
-    const QStringList list = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList list =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return {list.begin(), list.end()};
 }
 
@@ -169,7 +170,8 @@ TEST(PositionFaults, WhatStandsAtThePath)
         {"a link to itself", [](const QDir &d) { QFile::link("ichi.txt", d.filePath("ichi.txt")); }, std::nullopt,
          true, "program", [](const QDir &d) { EXPECT_EQ(read_bytes(d.filePath("ichi.txt")), new_bytes); }},
         {"a named pipe", [](const QDir &d) { mkfifo(QFile::encodeName(d.filePath("ichi.txt")).constData(), 0644); },
-         std::nullopt, true, "config", [](const QDir &d) { EXPECT_EQ(read_bytes(d.filePath("ichi.txt")), new_bytes); }},
+         std::nullopt, true, "config",
+         [](const QDir &d) { EXPECT_EQ(read_bytes(d.filePath("ichi.txt")), new_bytes); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,10 +286,8 @@ TEST(PositionFaults, FullDisk)
         CHILD_CHECK(write_position_file(path, old_place));
         const int fd = open(QFile::encodeName(QDir(dir).filePath("filler")).constData(), O_WRONLY | O_CREAT, 0644);
         char block[4096] = {};
-        while (write(fd, block, sizeof block) > 0) {
-        }
-        while (write(fd, block, 1) > 0) {
-        }
+        while (write(fd, block, sizeof block) > 0) { }
+        while (write(fd, block, 1) > 0) { }
         CHILD_CHECK(errno == ENOSPC);
         close(fd);
         CHILD_CHECK(!write_position_file(path, new_place));
