@@ -12,8 +12,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -484,6 +487,30 @@ private slots:
         QApplication::setPalette(dark);
         toriv::prepare_application(*qApp);
         QCOMPARE(open_window()->grab().toImage(), light);
+    }
+
+    // On a light desktop the window's palette is the one Fusion itself gives,
+    // so the reference picture stays as it was; the style's palette is taken
+    // here on the offscreen platform, which always reports a light scheme.
+    void lightPaletteIsFusionsOnALightDesktop()
+    {
+        const QPalette fusion =
+            std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))->standardPalette();
+        const QPalette ours = toriv::light_palette();
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            if (group == QPalette::Current)
+                continue;
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                QVERIFY2(ours.color(g, r) == fusion.color(g, r),
+                         qPrintable(QStringLiteral("group %1, role %2: %3, Fusion %4")
+                                        .arg(group)
+                                        .arg(role)
+                                        .arg(ours.color(g, r).name(QColor::HexArgb),
+                                             fusion.color(g, r).name(QColor::HexArgb))));
+            }
+        }
     }
 
     void waylandRunsThroughX11UnlessAPlatformIsChosen_data()

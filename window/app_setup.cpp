@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QPalette>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
@@ -128,7 +129,7 @@ void prepare_application(QApplication &app)
     // whatever scheme the desktop uses: under a dark scheme the desktop's
     // white text would stand on light yellow. On a light desktop this is
     // the palette Qt gives anyway.
-    app.setPalette(app.style()->standardPalette());
+    app.setPalette(light_palette());
 
     // Fixed-pitch Japanese faces, in order of preference. Without a
     // substitute Qt falls back to a proportional face, and the runs of spaces
@@ -148,6 +149,34 @@ void prepare_application(QApplication &app)
             return;
         }
     }
+}
+
+QPalette light_palette()
+{
+    // Built here rather than taken from the style: from Qt 6.5 on, Fusion's
+    // own palette turns dark with the desktop's scheme.
+    const QColor window(239, 239, 239);
+    const QColor mid = window.darker(130);
+    const QColor dark = window.darker(150);
+    const QColor shadow = dark.darker(135);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+
+    QPalette p(Qt::black, window, window.lighter(150), dark, mid, Qt::black, Qt::white);
+    p.setColor(QPalette::Midlight, mid.lighter(110));
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::Shadow, shadow);
+    p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    // Greyed out.
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(190, 190, 190));
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    p.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    return p;
 }
 
 bool platform_knows_window_places()

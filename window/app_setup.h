@@ -3,6 +3,7 @@
 #pragma once
 
 class QApplication;
+class QPalette;
 class QWidget;
 
 namespace toriv {
@@ -24,6 +25,11 @@ void exit_quietly_without_display();
 // palette, and a stand-in for the design's face "ＭＳ ゴシック" where that
 // face is not installed. Ends what exit_quietly_without_display() began.
 void prepare_application(QApplication &app);
+
+// The colours of Fusion on a light desktop, whatever scheme the desktop
+// uses: every background of the window is fixed and light, so the texts,
+// boxes and bevels that take the platform's colours must be the light ones.
+QPalette light_palette();
 
 // Whether the platform reports where a window stands on the screen and lets
 // a program place it: X11 does; a Wayland compositor tells a client neither.
