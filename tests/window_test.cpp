@@ -497,20 +497,22 @@ private slots:
         const QPalette fusion =
             std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))->standardPalette();
         const QPalette ours = toriv::light_palette();
+        QStringList differ;
         for (int group = 0; group < QPalette::NColorGroups; ++group) {
             if (group == QPalette::Current)
                 continue;
             for (int role = 0; role < QPalette::NColorRoles; ++role) {
                 const auto g = static_cast<QPalette::ColorGroup>(group);
                 const auto r = static_cast<QPalette::ColorRole>(role);
-                QVERIFY2(ours.color(g, r) == fusion.color(g, r),
-                         qPrintable(QStringLiteral("group %1, role %2: %3, Fusion %4")
-                                        .arg(group)
-                                        .arg(role)
-                                        .arg(ours.color(g, r).name(QColor::HexArgb),
-                                             fusion.color(g, r).name(QColor::HexArgb))));
+                if (ours.color(g, r) != fusion.color(g, r))
+                    differ << QStringLiteral("group %1 role %2: %3, Fusion %4")
+                                  .arg(group)
+                                  .arg(role)
+                                  .arg(ours.color(g, r).name(QColor::HexArgb),
+                                       fusion.color(g, r).name(QColor::HexArgb));
             }
         }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
     }
 
     void waylandRunsThroughX11UnlessAPlatformIsChosen_data()

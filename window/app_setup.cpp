@@ -166,7 +166,11 @@ QPalette light_palette()
     p.setColor(QPalette::Midlight, mid.lighter(110));
     p.setColor(QPalette::Button, window);
     p.setColor(QPalette::Shadow, shadow);
-    p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    const QColor highlight(48, 140, 198);
+    p.setColor(QPalette::Highlight, highlight);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    p.setColor(QPalette::Accent, highlight);
+#endif
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::PlaceholderText, placeholder);
     // Greyed out.
@@ -176,6 +180,9 @@ QPalette light_palette()
     p.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
     p.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    p.setColor(QPalette::Disabled, QPalette::Accent, QColor(145, 145, 145));
+#endif
     return p;
 }
 
