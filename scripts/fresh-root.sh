@@ -1,17 +1,19 @@
 #!/bin/sh
-# Runs the README's test command as a new user would on a fresh machine of a
+# Runs one of the README's commands (the test command unless told otherwise)
+# as a new user would on a fresh machine of a
 # Debian release: a minimal root (mmdebstrap, minbase) of RELEASE with its
 # updates and security suites, from the mirrors this machine's own apt sources
 # name, the project cloned into it (the committed HEAD), then scripts/test.sh
-# inside it as root, with no locale and nothing else in the environment.
-#   scripts/fresh-root.sh bookworm|trixie
+# (or scripts/run.sh, which there has no display and writes a picture) inside
+# it as root, with no locale and nothing else in the environment.
+#   scripts/fresh-root.sh bookworm|trixie [test|run]
 #
 # Needs root (or sudo), mmdebstrap and git. The bare minbase root is kept as a
 # tarball per release and day in the cache folder ($TORIV_ROOT_CACHE, else
 # /var/cache/toriv-fresh-root), with the .deb files apt fetched; every run still
 # starts from the bare root and runs the project's own set-up inside it. The
 # root lives in a scratch folder under ${TMPDIR:-/var/tmp} and is unmounted and
-# deleted at the end; the whole log is kept in build/fresh-root/RELEASE.log and
+# deleted at the end; the whole log is kept in build/fresh-root/RELEASE-COMMAND.log and
 # shown when the run fails.
 set -eu
 
@@ -19,10 +21,11 @@ set -eu
 # many minutes cannot change what the rest of the run does.
 {
 release="${1:-}"
-case "$release" in
-    bookworm | trixie) ;;
+what="${2:-test}"
+case "$release:$what" in
+    bookworm:test | bookworm:run | trixie:test | trixie:run) ;;
     *)
-        echo "usage: $0 bookworm|trixie" >&2
+        echo "usage: $0 bookworm|trixie [test|run]" >&2
         exit 2
         ;;
 esac
@@ -80,7 +83,7 @@ mkdir -p "$archives/partial"
 
 log_dir="$source_dir/build/fresh-root"
 mkdir -p "$log_dir"
-log="$log_dir/$release.log"
+log="$log_dir/$release-$what.log"
 : >"$log"
 
 started=$(date +%s)
@@ -167,11 +170,11 @@ git clone --quiet --no-checkout "$source_dir" "$root/root/toriv"
 git -C "$root/root/toriv" checkout --quiet --detach "$commit"
 say "testing commit $(git -C "$root/root/toriv" log -1 --format='%h %s')"
 
-say "running scripts/test.sh in the root (log: $log)"
+say "running scripts/$what.sh in the root (log: $log)"
 # In the background, so that a signal to this script ends the run at once
 # (the shell runs its trap during wait, not while a child runs).
 chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    sh -c 'cd /root/toriv && scripts/test.sh' >>"$log" 2>&1 </dev/null &
+    sh -c "cd /root/toriv && scripts/$what.sh" >>"$log" 2>&1 </dev/null &
 if wait $!; then
     result=0
 else
@@ -180,10 +183,14 @@ fi
 
 if [ "$result" -ne 0 ]; then
     cat "$log"
-    say "FAILED: scripts/test.sh ended with status $result (whole log above, kept in $log)"
+    say "FAILED: scripts/$what.sh ended with status $result (whole log above, kept in $log)"
     exit 1
 fi
-say "passed; ctest's summaries:"
-grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/    /'
+say "passed; the end of its output:"
+if [ "$what" = test ]; then
+    grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/    /'
+else
+    tail -n 1 "$log" | sed 's/^/    /'
+fi
 exit 0
 }
