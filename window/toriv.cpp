@@ -480,20 +480,21 @@ void toriv::cal_cal()
     const MonthView view =
         ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date());
     m.cal_day = view.cal_day;
-    if (const year_month shown = m.cal_day.year() / m.cal_day.month(); shown != grid_month_) {
-        grid_month_ = shown;
+    const year_month shown_month = m.cal_day.year() / m.cal_day.month();
+    if (shown_month != grid_month_) {
+        grid_month_ = shown_month;
         QAccessibleEvent renamed(Frame1, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
     }
 
-    const std::size_t first = static_cast<std::size_t>(view.cal_first_wday - 1); // 0..6, the cell of the 1st
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
         const Cell &cell = view.cells[k];
         CellShown &shown = shown_[k];
         DayCell *label = Label1[k];
-        const DayCell::Month in = k < first                        ? DayCell::Month::previous
-                                  : cell.size_pt == shown_month_pt ? DayCell::Month::shown
-                                                                   : DayCell::Month::next;
+        const year_month cell_month = cell.date.year() / cell.date.month();
+        const DayCell::Month in = cell_month < shown_month   ? DayCell::Month::previous
+                                  : cell_month > shown_month ? DayCell::Month::next
+                                                             : DayCell::Month::shown;
         // The caption is the day of the month: it changes only with the date.
         const day shown_day = label->day().date.day();
         if (label->set_day({cell.date, in, cell.today})) {
@@ -590,7 +591,7 @@ void toriv::paintEvent(QPaintEvent *)
     }
 
     // The window's own background, painted rather than set in the palette so
-    // that the controls keep the desktop's colours.
+    // that the controls keep the application's own.
     QPainter(this).fillRect(rect(), soft_yellow);
 }
 
