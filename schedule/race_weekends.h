@@ -11,6 +11,8 @@
 // whose status text is "今日は予選です。".
 #pragma once
 
+#include "schedule/day_kind.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -25,10 +27,6 @@ struct RaceWeekend {
     int season;
     std::chrono::year_month_day friday;
 };
-
-// The kind of a day as the status line tells it: the day's offset within its
-// weekend plus one, or none.
-enum class DayKind : std::int16_t { none = 0, free_practice = 1, qualifying = 2, race = 3 };
 
 using namespace std::chrono_literals;
 
@@ -117,27 +115,12 @@ constexpr bool f1_day(std::chrono::sys_days cell_day)
     return weekend_offset(cell_day).has_value();
 }
 
-// Today's day kind, for the status line.
+// Today's day kind, for the status line: the day's offset within its weekend
+// plus one, or none.
 constexpr DayKind yotei(std::chrono::year_month_day today)
 {
     const auto offset = weekend_offset(today);
     return offset ? static_cast<DayKind>(*offset + 1) : DayKind::none;
-}
-
-// The status line's text for a day kind; empty for none.
-constexpr std::string_view status_text(DayKind kind)
-{
-    switch (kind) {
-    case DayKind::free_practice:
-        return "今日はﾌﾘｰ走行です。";
-    case DayKind::qualifying:
-        return "今日は予選です。";
-    case DayKind::race:
-        return "今日は決勝です。";
-    case DayKind::none:
-        break;
-    }
-    return {};
 }
 
 } // namespace toriv

@@ -243,6 +243,9 @@ QString DayCell::spoken_name() const
     case DayKind::race:
         name += QStringLiteral("、決勝");
         break;
+    case DayKind::sprint:
+        name += QStringLiteral("、スプリント");
+        break;
     case DayKind::none:
         break;
     }

@@ -1,0 +1,93 @@
+// One season file: an iCalendar file (RFC 5545) as calendar sites publish a
+// Formula One season, read into its Grands Prix and their sessions.
+//
+// The file is hostile until proven otherwise. read_season_file() checks the
+// bytes before libical sees them (size, NUL bytes, UTF-8, line lengths,
+// nesting, a whole VCALENDAR), refuses time-zone rules that libical cannot
+// expand cheaply, and checks every date and time itself, since libical
+// accepts 30 February and month 13. An event with a bad date, time or zone is
+// skipped and counted; the file is refused when it cannot be read safely or
+// when no Grand Prix session remains.
+//
+// Three shapes are understood:
+//  - one timed event per session, "F1: Qualifying (Japanese Grand Prix)",
+//    with a UID ending in "#GP17_2026_qualifying" (in any language: the
+//    UID's last part names the session where there is one);
+//  - "FORMULA 1 <sponsor> <GRAND PRIX NAME> 2026 - Race", times with TZID and
+//    the VTIMEZONE blocks in the file;
+//  - one all-day event over a weekend, "Monaco Grand Prix": its last day is
+//    the race, the day before qualifying, earlier days free practice.
+// Cancelled events (STATUS:CANCELLED) and events that name no session of a
+// Grand Prix (testing, launches) are left out; recurrence rules are not
+// expanded. Sessions are grouped into Grands Prix by the UID's "GPnn" part,
+// else by the Grand Prix name once the session words are taken off.
+//
+// Example: a file holding the one event
+//   DTSTART:20261011T050000Z
+//   SUMMARY:F1: Grand Prix (Japanese Grand Prix)
+//   UID:http://2026.example.org/#GP17_2026_gp
+// reads as one Grand Prix named "Japanese Grand Prix" with one session,
+// DayKind::race, starting at the instant 2026-10-11 05:00 UTC.
+#pragma once
+
+#include "schedule/day_kind.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toriv {
+
+// The largest season file read. A real season with time zones and long
+// descriptions is well under this; libical's cost for one long line grows
+// with the square of its length, so lines are bounded too.
+inline constexpr std::size_t max_season_file_bytes = 1024 * 1024;
+
+// When a session starts: an instant for times in UTC or with a time zone,
+// else a calendar day taken as it stands (all-day dates, floating times).
+struct SessionStart {
+    bool zoned = false;
+    std::chrono::sys_seconds instant{};  // when zoned
+    std::chrono::year_month_day civil{}; // when not zoned
+    friend bool operator==(const SessionStart &, const SessionStart &) = default;
+};
+
+struct FileSession {
+    SessionStart start;
+    DayKind kind = DayKind::none; // free_practice, qualifying, sprint or race
+    friend bool operator==(const FileSession &, const FileSession &) = default;
+};
+
+struct FileGrandPrix {
+    // The name as the file gives it, without session words, status prefixes
+    // ("(TBC)", "(CANCELED)"), "F1:"/"FORMULA 1" or the year: "Japanese Grand
+    // Prix", "日本GP", "ARAMCO GRAN PREMIO DE ESPAÑA".
+    std::string name;
+    std::vector<FileSession> sessions; // in the file's order
+    friend bool operator==(const FileGrandPrix &, const FileGrandPrix &) = default;
+};
+
+struct SeasonFile {
+    std::vector<FileGrandPrix> grands_prix; // empty when refused
+    // Why the whole file was refused, in English for stderr ("not an
+    // iCalendar file", "over 1 MiB", ...); empty when it was read.
+    std::string refused;
+    // What was left out of a file that was read, in English: "3 events
+    // skipped: 2 with an invalid date, 1 with an unknown time zone"; empty
+    // when nothing was.
+    std::string skipped;
+    friend bool operator==(const SeasonFile &, const SeasonFile &) = default;
+};
+
+// Reads a season file's bytes. Never throws for any input.
+SeasonFile read_season_file(std::string_view bytes);
+
+// Opens and reads the file at a path, refusing without blocking what is not
+// a readable regular file (a folder, a FIFO, a device, a symlink loop, no
+// permission) or is over max_season_file_bytes.
+SeasonFile read_season_file_at(const std::filesystem::path &path);
+
+} // namespace toriv
