@@ -1,5 +1,9 @@
 #include "month_view.h"
 
+#include "seasons/grand_prix_names.h"
+
+#include <algorithm>
+
 namespace toriv {
 
 using namespace std::chrono;
@@ -16,6 +20,39 @@ constexpr std::array<std::string_view, 32> day_captions{
 
 static_assert(year_month_day{sys_days{first_month / 1} - days{6}}.ok());
 static_assert(year_month_day{sys_days{last_month / 1} + days{41}}.ok());
+
+// The lines of a month of the file seasons: the Grands Prix with a day in
+// it, earliest first, three at most.
+void file_lines(MonthView &view, year_month shown, year_month_day today, const Seasons &seasons)
+{
+    const sys_days month_first{shown / 1};
+    const sys_days month_last{shown / last};
+    std::vector<const GrandPrixDays *> touching;
+    for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
+        if (grand_prix.first > month_last)
+            break;
+        if (grand_prix.last >= month_first)
+            touching.push_back(&grand_prix);
+    }
+    // Only the day of the month of today counts, as in the built-in July
+    // 2005 rows.
+    const auto ended = [&](const GrandPrixDays *grand_prix) {
+        const year_month_day last_day{grand_prix->last};
+        return last_day.year() / last_day.month() == shown && last_day.day() < today.day();
+    };
+    const std::size_t shown_lines = std::min<std::size_t>(touching.size(), view.lines.size());
+    const auto not_ended = static_cast<std::size_t>(std::ranges::find_if_not(touching, ended) - touching.begin());
+    const std::size_t start = std::min(not_ended, touching.size() - shown_lines);
+    for (std::size_t i = 0; i < shown_lines; ++i) {
+        const GrandPrixDays &grand_prix = *touching[start + i];
+        GrandPrixLine line =
+            grand_prix_line(year_month_day{grand_prix.first}, year_month_day{grand_prix.last}, grand_prix.name);
+        const std::string dates = line.text.substr(0, line.text.find(' ') + 1);
+        if (line.text != dates + line.spoken)
+            view.spoken_lines[i] = dates + line.spoken;
+        view.lines[i] = std::move(line.text);
+    }
+}
 
 } // namespace
 
@@ -37,7 +74,16 @@ year_month step_month(year_month shown, months delta)
     return in_view_range(next) ? next : shown;
 }
 
-MonthView cal_cal(year_month shown, year_month_day today)
+DayKind day_kind(year_month_day date, const Seasons &seasons)
+{
+    if (!date.ok())
+        return DayKind::none;
+    if (built_in_season(date.year()))
+        return yotei(date);
+    return seasons.kind_on(sys_days{date});
+}
+
+MonthView cal_cal(year_month shown, year_month_day today, const Seasons &seasons)
 {
     shown = clamp_to_view(shown);
 
@@ -47,35 +93,32 @@ MonthView cal_cal(year_month shown, year_month_day today)
     const unsigned leading = weekday{first}.c_encoding(); // 0..6, Sunday 0
     view.cal_first_wday = static_cast<std::int16_t>(leading + 1);
 
-    // The grid runs through three months: the tail of the previous one, the
-    // shown one and the head of the next. Walk them as calendar dates rather
-    // than converting each day count back.
-    const year_month prev = shown - months{1};
-    const unsigned prev_last = static_cast<unsigned>((prev / last).day());
-    const unsigned shown_last = static_cast<unsigned>((shown / last).day());
-    const year_month next = shown + months{1};
     for (unsigned k = 0; k < view.cells.size(); ++k) {
-        year_month_day date;
-        if (k < leading)
-            date = prev / day{prev_last - leading + 1 + k};
-        else if (k - leading < shown_last)
-            date = shown / day{k - leading + 1};
-        else
-            date = next / day{k - leading - shown_last + 1};
+        const year_month_day date{first + days{static_cast<int>(k) - static_cast<int>(leading)}};
+        const year_month date_month = date.year() / date.month();
         Cell &cell = view.cells[k];
         cell.date = date;
+        cell.month = date_month < shown   ? CellMonth::previous
+                     : date_month > shown ? CellMonth::next
+                                          : CellMonth::shown;
         cell.caption = day_captions[static_cast<unsigned>(date.day())];
-        cell.size_pt = k >= leading && k - leading < shown_last ? shown_month_pt : other_month_pt;
+        cell.size_pt = cell.month == CellMonth::shown ? shown_month_pt : other_month_pt;
         cell.today = date == today;
-        cell.back =
-            f1_day(first + days{static_cast<int>(k) - static_cast<int>(leading)}) ? light_green : light_yellow;
+        cell.kind = day_kind(date, seasons);
+        cell.back = cell.kind != DayKind::none ? light_green : light_yellow;
     }
 
     view.year_text = std::to_string(static_cast<int>(shown.year()));
     view.month_text = std::to_string(static_cast<unsigned>(shown.month()));
-    view.today_kind = yotei(today);
+    view.today_kind = day_kind(today, seasons);
     view.status = status_text(view.today_kind);
-    view.lines = grand_prix_lines(shown, today.day());
+    if (built_in_season(shown.year())) {
+        const GrandPrixLines lines = grand_prix_lines(shown, today.day());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            view.lines[i] = lines[i];
+    } else if (today.ok()) {
+        file_lines(view, shown, today, seasons);
+    }
     return view;
 }
 

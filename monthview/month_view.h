@@ -1,5 +1,5 @@
 // The month view: everything the window shows of one month, computed from the
-// shown month and today's date alone.
+// shown month, today's date and the seasons read from files.
 //
 // The grid has 42 cells, six weeks of Sunday to Saturday: cell k stands in
 // row k / 7 (0..5) and column k % 7 (0 Sunday .. 6 Saturday). The 1st of the
@@ -8,6 +8,14 @@
 // month's end (5 to 14) the first days of the next. Days of the shown month
 // are drawn at 12 pt, the neighbours at 9 pt; today is italic and underlined;
 // every race-weekend day is light green, every other day light yellow.
+//
+// A day's kind comes from the built-in weekends in the built-in seasons
+// (2002-2005, 2009) and from the seasons read from files in every other
+// year; so do the Grand Prix lines of the shown month. File lines read
+// "M/DD～DD name" (see grand_prix_line()); a month with more than three
+// Grands Prix shows three consecutive ones, from the first that has not
+// ended (its last day lies in the shown month before today's day of the
+// month), moved back so that three are shown.
 //
 // Example: cal_cal(2009y/May, 2009y/May/9d) gives cal_day 2009-05-01, a
 // Friday (cal_first_wday 6); cells 0..4 hold April 26..30, cell 5 May 1,
@@ -23,6 +31,7 @@
 
 #include "schedule/month_lines.h"
 #include "schedule/race_weekends.h"
+#include "seasons/seasons.h"
 
 #include <array>
 #include <chrono>
@@ -46,12 +55,17 @@ inline constexpr int other_month_pt = 9;
 inline constexpr std::chrono::year_month first_month{std::chrono::year{1}, std::chrono::January};
 inline constexpr std::chrono::year_month last_month{std::chrono::year{9999}, std::chrono::December};
 
+// Which month a cell's day belongs to, seen from the shown month.
+enum class CellMonth : std::uint8_t { previous, shown, next };
+
 struct Cell {
     std::chrono::year_month_day date;
+    CellMonth month;
     std::string_view caption; // day of the month, "1".."31"
     int size_pt;              // shown_month_pt or other_month_pt
     bool today;               // drawn italic and underlined
-    Rgb back;
+    DayKind kind;             // none, or the day's most important session
+    Rgb back;                 // light_green for any kind but none
 };
 
 struct MonthView {
@@ -61,8 +75,12 @@ struct MonthView {
     std::string year_text;  // Text1, e.g. "2009"
     std::string month_text; // Text2, "1".."12"
     DayKind today_kind;
-    std::string_view status; // Label5
-    GrandPrixLines lines;    // Label6, Label7, Label8
+    std::string_view status;          // Label5
+    std::array<std::string, 3> lines; // Label6, Label7, Label8
+    // What each line says to assistive technology where it is more than
+    // its text (the full name of a Grand Prix shown by its short form);
+    // empty where the text says it all.
+    std::array<std::string, 3> spoken_lines;
 };
 
 // Whether a month lies in first_month..last_month.
@@ -79,8 +97,12 @@ std::chrono::year_month clamp_to_view(std::chrono::year_month ym);
 // the month stays as it is.
 std::chrono::year_month step_month(std::chrono::year_month shown, std::chrono::months delta);
 
+// The kind of a day: from the built-in weekends in a built-in season, else
+// from the seasons read from files.
+DayKind day_kind(std::chrono::year_month_day date, const Seasons &seasons);
+
 // The refresh: the whole view of the shown month (clamped into the range) on
-// the given day.
-MonthView cal_cal(std::chrono::year_month shown, std::chrono::year_month_day today);
+// the given day, with the seasons read from files.
+MonthView cal_cal(std::chrono::year_month shown, std::chrono::year_month_day today, const Seasons &seasons = {});
 
 } // namespace toriv

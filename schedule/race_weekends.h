@@ -72,6 +72,12 @@ inline constexpr std::array<RaceWeekend, 87> race_weekends{{
 }};
 // clang-format on
 
+// Whether a year is one of the five built-in seasons.
+constexpr bool built_in_season(std::chrono::year y)
+{
+    return std::ranges::any_of(race_weekends, [y](const RaceWeekend &w) { return std::chrono::year{w.season} == y; });
+}
+
 // The Fridays as day counts, for the lookups.
 inline constexpr std::array<std::chrono::sys_days, race_weekends.size()> race_fridays = [] {
     std::array<std::chrono::sys_days, race_weekends.size()> fridays{};

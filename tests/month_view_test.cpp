@@ -144,6 +144,105 @@ TEST(MonthView, StatusFollowsTodayLinesFollowTheShownMonth)
     EXPECT_EQ(cal_cal(2005y / July, 2026y / February / 15).lines[0], "7/01～03 フランスＧＰ");
 }
 
+// Seasons from files, built from all-day sessions so that no time zone
+// matters: Friday practice, Saturday qualifying, Sunday race.
+SeasonFile weekends(std::initializer_list<std::pair<const char *, year_month_day>> fridays)
+{
+    SeasonFile file;
+    for (const auto &[name, friday] : fridays) {
+        FileGrandPrix grand_prix{name, {}};
+        for (int d = 0; d < 3; ++d)
+            grand_prix.sessions.push_back(
+                {{false, {}, year_month_day{sys_days{friday} + days{d}}}, static_cast<DayKind>(d + 1)});
+        file.grands_prix.push_back(std::move(grand_prix));
+    }
+    return file;
+}
+
+TEST(MonthView, FileSeasonsMarkTheirDaysAndFillTheLines)
+{
+    const SeasonFile file = weekends({{"Japanese Grand Prix", 2026y / October / 9},
+                                      {"United States Grand Prix", 2026y / October / 23},
+                                      {"Mexico City Grand Prix", 2026y / October / 30},
+                                      {"São Paulo Grand Prix", 2026y / November / 6}});
+    const Seasons seasons = Seasons::from_files({&file, 1});
+
+    const MonthView october = cal_cal(2026y / October, 2026y / October / 10, seasons);
+    check_grid(2026y / October, october);
+    // October 2026 begins on a Thursday: cell 4 is the 1st.
+    for (unsigned k = 0; k < 42; ++k) {
+        const int d = static_cast<int>(k) - 3; // 1..31 in October, 32.. in November
+        const bool race_weekend = (d >= 9 && d <= 11) || (d >= 23 && d <= 25) || (d >= 30 && d <= 32) || d >= 37;
+        EXPECT_EQ(october.cells[k].back, race_weekend ? light_green : light_yellow) << k;
+    }
+    EXPECT_EQ(october.cells[13].kind, DayKind::qualifying);
+    EXPECT_EQ(october.today_kind, DayKind::qualifying);
+    EXPECT_EQ(october.status, "今日は予選です。");
+    EXPECT_EQ(october.lines[0], "10/09～11 日本ＧＰ");
+    EXPECT_EQ(october.lines[1], "10/23～25 アメリカＧＰ");
+    EXPECT_EQ(october.lines[2], "10/30～11/01 メキシコＧＰ");
+    EXPECT_EQ(october.spoken_lines[0], "");
+    EXPECT_EQ(october.spoken_lines[2], "10/30～11/01 メキシコシティＧＰ");
+
+    // A Grand Prix over a month's end is listed in both months.
+    const MonthView november = cal_cal(2026y / November, 2026y / October / 10, seasons);
+    EXPECT_EQ(november.lines[0], "10/30～11/01 メキシコＧＰ");
+    EXPECT_EQ(november.lines[1], "11/06～08 サンパウロＧＰ");
+    EXPECT_EQ(november.lines[2], "");
+    EXPECT_EQ(november.cells[0].kind, DayKind::race); // Sunday the 1st
+}
+
+// Four Grands Prix and three lines: three consecutive ones, from the first
+// that has not ended by today's day of the month, moved back to show three.
+TEST(MonthView, AMonthOfFourGrandsPrixShowsThreeThatMatter)
+{
+    const SeasonFile file = weekends({{"Austrian Grand Prix", 2027y / July / 2},
+                                      {"British Grand Prix", 2027y / July / 9},
+                                      {"Hungarian Grand Prix", 2027y / July / 16},
+                                      {"Belgian Grand Prix", 2027y / July / 23}});
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    struct Case {
+        unsigned today_day;
+        const char *first_line;
+    };
+    const Case cases[] = {
+        {1, "7/02～04 オーストリアＧＰ"}, {4, "7/02～04 オーストリアＧＰ"}, // its race day: not ended yet
+        {5, "7/09～11 イギリスＧＰ"},                                       // the first has ended
+        {19, "7/09～11 イギリスＧＰ"},                                      // moved back so that three are shown
+        {31, "7/09～11 イギリスＧＰ"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.today_day);
+        // Only the day of the month of today counts, whatever its month.
+        for (year_month_day today : {2027y / July / day{c.today_day}, 2030y / January / day{c.today_day}}) {
+            const MonthView v = cal_cal(2027y / July, today, seasons);
+            EXPECT_EQ(v.lines[0], c.first_line);
+            EXPECT_NE(v.lines[2], "");
+        }
+    }
+}
+
+// A file's days in a built-in season change nothing there.
+TEST(MonthView, FileSeasonsLeaveTheBuiltInSeasonsAsTheyAre)
+{
+    const SeasonFile file = weekends({{"Japanese Grand Prix", 2009y / October / 9},
+                                      {"Mexican Grand Prix", 2009y / October / 23},
+                                      {"Abu Dhabi Grand Prix", 2010y / January / 1}});
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    for (year_month ym : {2009y / October, 2009y / December}) {
+        SCOPED_TRACE(label(ym));
+        const MonthView with = cal_cal(ym, 2009y / October / 10, seasons);
+        const MonthView without = cal_cal(ym, 2009y / October / 10);
+        EXPECT_EQ(with.lines, without.lines);
+        EXPECT_EQ(with.status, without.status);
+        for (unsigned k = 0; k < 42; ++k) {
+            const sys_days d{with.cells[k].date};
+            const bool file_day = d >= sys_days{2010y / January / 1} && d <= sys_days{2010y / January / 3};
+            EXPECT_EQ(with.cells[k].back == without.cells[k].back, !file_day) << k;
+        }
+    }
+}
+
 TEST(MonthView, StepsAndRangeEnds)
 {
     struct Case {

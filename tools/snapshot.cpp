@@ -3,12 +3,14 @@
 // what the widgets show, as a picture and as JSON.
 //
 //   toriv-snapshot [--today YYYY-MM-DD] [--month YYYY-MM] [--click prev|next|today]...
-//                  [--scale R] [--png FILE] [--json FILE]
+//                  [--scale R] [--seasons DIR] [--png FILE] [--json FILE]
 //   toriv-snapshot --help
 //
 // The window's position file goes to a temporary folder: a snapshot never
-// touches the user's ichi.txt.
+// touches the user's ichi.txt. Season files come from the program's own
+// folders, or from DIR alone; a snapshot keeps no cache of them.
 #include "window/app_setup.h"
+#include "window/season_source.h"
 #include "window/toriv.h"
 
 #include <QApplication>
@@ -36,12 +38,13 @@ struct Options {
     std::optional<std::chrono::year_month> month;
     std::vector<std::string> clicks;
     double scale = 1.0;
+    std::optional<std::filesystem::path> seasons;
     QString png;
     QString json;
 };
 
 constexpr const char *usage = "usage: toriv-snapshot [--today YYYY-MM-DD] [--month YYYY-MM] "
-                              "[--click prev|next|today]... [--scale R] [--png FILE] [--json FILE]";
+                              "[--click prev|next|today]... [--scale R] [--seasons DIR] [--png FILE] [--json FILE]";
 
 [[noreturn]] void usage_error(const std::string &message)
 {
@@ -86,6 +89,8 @@ Options parse(int argc, char **argv)
             o.scale = std::strtod(v.c_str(), &end);
             if (end == v.c_str() || *end != '\0' || !(o.scale >= 0.5 && o.scale <= 8))
                 usage_error("--scale wants a ratio from 0.5 to 8, got '" + v + "'");
+        } else if (arg == "--seasons") {
+            o.seasons = value();
         } else if (arg == "--png") {
             o.png = QString::fromStdString(value());
         } else if (arg == "--json") {
@@ -146,7 +151,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QDate today = options.today;
-    toriv::toriv window(folder.filePath(QStringLiteral("ichi.txt")), [today] { return today; });
+    toriv::toriv window(
+        folder.filePath(QStringLiteral("ichi.txt")), [today] { return today; },
+        toriv::season_loader(options.seasons ? std::vector{*options.seasons} : toriv::default_season_folders(), {}));
     if (options.month)
         window.show_month(*options.month);
     window.show();

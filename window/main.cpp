@@ -1,5 +1,6 @@
 #include "window/app_setup.h"
 #include "window/position_store.h"
+#include "window/season_source.h"
 #include "window/toriv.h"
 
 #include <QApplication>
@@ -14,7 +15,8 @@ int main(int argc, char *argv[])
 
     const QString position_file = toriv::choose_position_file(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-    toriv::toriv window(position_file);
+    toriv::toriv window(position_file, &QDate::currentDate,
+                        toriv::season_loader(toriv::default_season_folders(), toriv::default_season_cache()));
     window.show();
     toriv::close_on_termination_signals(window);
     return app.exec();

@@ -229,11 +229,11 @@ QString DayCell::spoken_name() const
                        .arg(QString::fromUtf8(weekday_names[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
     if (day_.today)
         name += QStringLiteral("、今日");
-    if (day_.month == Month::previous)
+    if (day_.month == CellMonth::previous)
         name += QStringLiteral("、前の月");
-    else if (day_.month == Month::next)
+    else if (day_.month == CellMonth::next)
         name += QStringLiteral("、次の月");
-    switch (yotei(d)) {
+    switch (day_.kind) {
     case DayKind::free_practice:
         name += QStringLiteral("、フリー走行");
         break;
@@ -284,8 +284,11 @@ void ColourButton::paintEvent(QPaintEvent *)
     painter.drawText(inner, Qt::AlignCenter, text());
 }
 
-toriv::toriv(QString position_file, Today today, QWidget *parent)
-    : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today))
+toriv::toriv(QString position_file, Today today, LoadSeasons load_seasons, QWidget *parent)
+    : QWidget(parent),
+      position_file_(std::move(position_file)),
+      today_(std::move(today)),
+      load_seasons_(std::move(load_seasons))
 {
     static const bool factory_installed = [] {
         QAccessible::installFactory(&accessible_for);
@@ -435,8 +438,18 @@ void toriv::Load()
     // manager has framed the window (see paintEvent).
     fit_design_place_ = !restored_twips_ && platform_knows_window_places();
     normal_pos_ = pos();
+    if (load_seasons_)
+        seasons_ = load_seasons_();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
+}
+
+void toriv::reload_seasons()
+{
+    if (!load_seasons_)
+        return;
+    seasons_ = load_seasons_();
+    cal_cal();
 }
 
 void toriv::show_month(year_month ym)
@@ -472,6 +485,8 @@ void toriv::Command2_Click()
 
 void toriv::Label5_DblClick()
 {
+    if (load_seasons_)
+        seasons_ = load_seasons_();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
     write_position();
@@ -481,27 +496,23 @@ void toriv::cal_cal()
 {
     ShownMonth &m = shown_month_;
     const MonthView view =
-        ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date());
+        ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date(), seasons_);
     m.cal_day = view.cal_day;
-    const year_month shown_month = m.cal_day.year() / m.cal_day.month();
-    if (shown_month != grid_month_) {
-        grid_month_ = shown_month;
+    const year_month grid_month = m.cal_day.year() / m.cal_day.month();
+    if (grid_month != grid_month_) {
+        grid_month_ = grid_month;
         QAccessibleEvent renamed(Frame1, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
     }
 
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
         const Cell &cell = view.cells[k];
-        CellShown &shown = shown_[k];
+        CellShown &drawn = shown_[k];
         DayCell *label = Label1[k];
-        const year_month cell_month = cell.date.year() / cell.date.month();
-        const DayCell::Month in = cell_month < shown_month   ? DayCell::Month::previous
-                                  : cell_month > shown_month ? DayCell::Month::next
-                                                             : DayCell::Month::shown;
         // The caption is the day of the month: it changes only with the date.
-        const day shown_day = label->day().date.day();
-        if (label->set_day({cell.date, in, cell.today})) {
-            if (cell.date.day() != shown_day) {
+        const day caption_day = label->day().date.day();
+        if (label->set_day({cell.date, cell.month, cell.today, cell.kind})) {
+            if (cell.date.day() != caption_day) {
                 // QLabel announces the new name with the new text.
                 label->setText(QString::fromLatin1(cell.caption.data(), static_cast<qsizetype>(cell.caption.size())));
             } else {
@@ -509,20 +520,20 @@ void toriv::cal_cal()
                 QAccessible::updateAccessibility(&renamed);
             }
         }
-        if (shown.size_pt != cell.size_pt || shown.today != cell.today) {
+        if (drawn.size_pt != cell.size_pt || drawn.today != cell.today) {
             QFont font = label->font();
             font.setPixelSize(px(points_to_twips(cell.size_pt)));
             font.setItalic(cell.today);
             font.setUnderline(cell.today);
             label->setFont(font);
-            shown.size_pt = cell.size_pt;
-            shown.today = cell.today;
+            drawn.size_pt = cell.size_pt;
+            drawn.today = cell.today;
         }
-        if (shown.back != cell.back) {
+        if (drawn.back != cell.back) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::Window, to_qcolor(cell.back));
             label->setPalette(palette);
-            shown.back = cell.back;
+            drawn.back = cell.back;
         }
     }
 
@@ -534,9 +545,28 @@ void toriv::cal_cal()
     set_text(Text1, view.year_text);
     set_text(Text2, view.month_text);
     set_text(Label5, view.status);
-    set_text(Label6, view.lines[0]);
-    set_text(Label7, view.lines[1]);
-    set_text(Label8, view.lines[2]);
+    set_line(Label6, view.lines[0], view.spoken_lines[0]);
+    set_line(Label7, view.lines[1], view.spoken_lines[1]);
+    set_line(Label8, view.lines[2], view.spoken_lines[2]);
+}
+
+void toriv::set_line(QLabel *label, const std::string &text, const std::string &spoken)
+{
+    QString shown = QString::fromStdString(text);
+    QString name = QString::fromStdString(spoken);
+    // A name the program does not know is shown as the file gives it, cut
+    // short with "…" where it would run past the line; the whole line is
+    // still its accessible name.
+    const QFontMetrics metrics(label->font());
+    if (metrics.horizontalAdvance(shown) > label->width()) {
+        if (name.isEmpty())
+            name = shown;
+        shown = metrics.elidedText(shown, Qt::ElideRight, label->width());
+    }
+    if (label->text() != shown)
+        label->setText(shown);
+    if (label->accessibleName() != name)
+        label->setAccessibleName(name);
 }
 
 void toriv::write_position()

@@ -74,11 +74,12 @@ class DayCell : public QLabel {
 public:
     using QLabel::QLabel;
 
-    enum class Month : std::uint8_t { previous, shown, next };
+    // What the cell shows, as the month view worked it out.
     struct Day {
         std::chrono::year_month_day date{}; // 0000-00-00 until the first refresh
-        Month month = Month::shown;
+        CellMonth month = CellMonth::shown;
         bool today = false;
+        DayKind kind = DayKind::none;
         friend bool operator==(const Day &, const Day &) = default;
     };
 
@@ -111,11 +112,15 @@ class toriv : public QWidget {
     Q_OBJECT
 public:
     using Today = std::function<QDate()>;
+    using LoadSeasons = std::function<Seasons()>;
 
     // position_file is read once here and written at every close, every
     // double-click on the status line and the session's end, wherever the
-    // platform can tell the window's place; today gives the local date.
-    explicit toriv(QString position_file, Today today = &QDate::currentDate, QWidget *parent = nullptr);
+    // platform can tell the window's place; today gives the local date;
+    // load_seasons reads the season files, here before the first paint and
+    // again at every return to today's month (none by default).
+    explicit toriv(QString position_file, Today today = &QDate::currentDate, LoadSeasons load_seasons = {},
+                   QWidget *parent = nullptr);
 
     // The shown month: its number 1..12, its year, and its 1st as of the
     // last refresh.
@@ -128,6 +133,9 @@ public:
 
     // Recomputes the month view of the shown month and applies it.
     void cal_cal();
+
+    // Reads the season files again and refreshes the shown month in place.
+    void reload_seasons();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -147,6 +155,8 @@ private:
 
     QString position_file_;
     Today today_;
+    LoadSeasons load_seasons_;
+    Seasons seasons_;
 
     // The place read at start and the pixel position it gave, so that a
     // window closed where it opened writes back exactly what was read.
@@ -188,6 +198,7 @@ private:
         std::optional<Rgb> back;
     };
     std::array<CellShown, 42> shown_{};
+    void set_line(QLabel *label, const std::string &text, const std::string &spoken);
     // The month the grid's accessible name was last announced for.
     std::chrono::year_month grid_month_{};
 };

@@ -1,0 +1,366 @@
+#include "season_library.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace toriv {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+constexpr std::string_view cache_header = "toriv season cache 1\n";
+// A cache bigger than this was not written by the program.
+constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
+
+fs::path env_path(const char *name)
+{
+    const char *value = std::getenv(name);
+    if (!value || !*value)
+        return {};
+    fs::path path(value);
+    return path.is_absolute() ? path : fs::path{}; // relative ones are ignored, as XDG asks
+}
+
+std::optional<FileIdentity> identity_of(const fs::path &path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// The cache's text, read strictly: numbers and lengths on lines of their
+// own, strings as their bytes after a length.
+class CacheReader {
+public:
+    explicit CacheReader(std::string_view text) : text_(text) { }
+
+    bool at_end() const { return text_.empty(); }
+
+    std::optional<std::string_view> word()
+    {
+        const auto end = text_.find_first_of(" \n");
+        if (end == std::string_view::npos || end == 0)
+            return std::nullopt;
+        const std::string_view w = text_.substr(0, end);
+        text_.remove_prefix(end + 1);
+        return w;
+    }
+
+    template <typename Int>
+    std::optional<Int> number()
+    {
+        const auto w = word();
+        Int value{};
+        if (!w)
+            return std::nullopt;
+        const auto [end, error] = std::from_chars(w->data(), w->data() + w->size(), value);
+        if (error != std::errc{} || end != w->data() + w->size())
+            return std::nullopt;
+        return value;
+    }
+
+    std::optional<std::string> string()
+    {
+        const auto length = number<std::size_t>();
+        if (!length || *length >= text_.size() || text_[*length] != '\n')
+            return std::nullopt;
+        std::string s(text_.substr(0, *length));
+        text_.remove_prefix(*length + 1);
+        return s;
+    }
+
+private:
+    std::string_view text_;
+};
+
+void put_string(std::string &out, std::string_view s)
+{
+    out += std::to_string(s.size());
+    out += '\n';
+    out += s;
+    out += '\n';
+}
+
+} // namespace
+
+std::vector<fs::path> default_season_folders()
+{
+    std::vector<fs::path> folders;
+    fs::path data_home = env_path("XDG_DATA_HOME");
+    if (data_home.empty()) {
+        if (const fs::path home = env_path("HOME"); !home.empty())
+            data_home = home / ".local/share";
+    }
+    if (!data_home.empty())
+        folders.push_back(data_home / "toriv/seasons");
+
+    const char *dirs = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const fs::path dir(std::string(list.substr(0, colon)));
+        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+        if (!dir.is_absolute())
+            continue;
+        const fs::path folder = dir / "toriv/seasons";
+        if (std::ranges::find(folders, folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+fs::path default_season_cache()
+{
+    fs::path cache_home = env_path("XDG_CACHE_HOME");
+    if (cache_home.empty()) {
+        const fs::path home = env_path("HOME");
+        if (home.empty())
+            return {};
+        cache_home = home / ".cache";
+    }
+    return cache_home / "toriv/seasons.cache";
+}
+
+bool is_season_file_name(const fs::path &name)
+{
+    const std::string s = name.filename().string();
+    if (s.size() < 4)
+        return false;
+    std::string tail = s.substr(s.size() - 4);
+    std::ranges::transform(tail, tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".ics";
+}
+
+std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files)
+{
+    std::string out(cache_header);
+    for (const auto &[path, entry] : files) {
+        const auto &[identity, file] = entry;
+        out += "F ";
+        out += std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' ' +
+               std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ';
+        put_string(out, path);
+        put_string(out, file.refused);
+        put_string(out, file.skipped);
+        out += std::to_string(file.grands_prix.size()) + '\n';
+        for (const FileGrandPrix &grand_prix : file.grands_prix) {
+            put_string(out, grand_prix.name);
+            out += std::to_string(grand_prix.sessions.size()) + '\n';
+            for (const FileSession &s : grand_prix.sessions) {
+                out += std::to_string(static_cast<int>(s.kind));
+                if (s.start.zoned) {
+                    out += " Z " + std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
+                } else {
+                    out += " C " + std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
+                           std::to_string(static_cast<unsigned>(s.start.civil.month())) + ' ' +
+                           std::to_string(static_cast<unsigned>(s.start.civil.day())) + '\n';
+                }
+            }
+        }
+    }
+    out += "E\n";
+    return out;
+}
+
+std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text)
+{
+    if (!text.starts_with(cache_header))
+        return std::nullopt;
+    text.remove_prefix(cache_header.size());
+    CacheReader in(text);
+    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    for (;;) {
+        const auto tag = in.word();
+        if (!tag)
+            return std::nullopt;
+        if (*tag == "E")
+            return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
+        if (*tag != "F")
+            return std::nullopt;
+        FileIdentity identity;
+        const auto device = in.number<std::uint64_t>();
+        const auto inode = in.number<std::uint64_t>();
+        const auto size = in.number<std::uint64_t>();
+        const auto modified = in.number<std::int64_t>();
+        auto path = in.string();
+        auto refused = in.string();
+        auto skipped = in.string();
+        const auto count = in.number<std::size_t>();
+        if (!device || !inode || !size || !modified || !path || !refused || !skipped || !count)
+            return std::nullopt;
+        identity = {*device, *inode, *size, *modified};
+        SeasonFile file{{}, std::move(*refused), std::move(*skipped)};
+        for (std::size_t g = 0; g < *count; ++g) {
+            auto name = in.string();
+            const auto sessions = in.number<std::size_t>();
+            if (!name || !sessions || *sessions > max_cache_bytes)
+                return std::nullopt;
+            FileGrandPrix grand_prix{std::move(*name), {}};
+            for (std::size_t i = 0; i < *sessions; ++i) {
+                const auto kind = in.number<int>();
+                const auto form = in.word();
+                if (!kind || *kind < 1 || *kind > 4 || !form)
+                    return std::nullopt;
+                FileSession session{{}, static_cast<DayKind>(*kind)};
+                if (*form == "Z") {
+                    const auto seconds = in.number<std::int64_t>();
+                    if (!seconds)
+                        return std::nullopt;
+                    session.start.zoned = true;
+                    session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
+                } else if (*form == "C") {
+                    const auto y = in.number<int>();
+                    const auto m = in.number<unsigned>();
+                    const auto d = in.number<unsigned>();
+                    if (!y || !m || !d)
+                        return std::nullopt;
+                    session.start.civil = year{*y} / month{*m} / day{*d};
+                    if (!session.start.civil.ok())
+                        return std::nullopt;
+                } else {
+                    return std::nullopt;
+                }
+                grand_prix.sessions.push_back(session);
+            }
+            file.grands_prix.push_back(std::move(grand_prix));
+        }
+        files.emplace(std::move(*path), std::pair{identity, std::move(file)});
+    }
+}
+
+SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report)
+    : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report))
+{ }
+
+void SeasonLibrary::read_cache()
+{
+    cache_read_ = true;
+    if (cache_file_.empty())
+        return;
+    std::ifstream in(cache_file_, std::ios::binary);
+    if (!in)
+        return;
+    std::string text(max_cache_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > max_cache_bytes)
+        return;
+    if (auto files = parse_season_cache(text)) {
+        for (auto &[path, entry] : *files)
+            known_[path] = Known{entry.first, std::move(entry.second), false};
+    }
+}
+
+void SeasonLibrary::write_cache() const
+{
+    if (cache_file_.empty())
+        return;
+    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    for (const auto &[path, known] : known_) {
+        if (known.identity != FileIdentity{})
+            files.emplace(path, std::pair{known.identity, known.file});
+    }
+    const std::string text = format_season_cache(files);
+
+    // Written whole beside the cache and renamed over it: a reader never
+    // meets half a cache. A cache that cannot be written costs only time.
+    std::error_code error;
+    fs::create_directories(cache_file_.parent_path(), error);
+    fs::path temporary = cache_file_;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temporary, error);
+            return;
+        }
+    }
+    fs::rename(temporary, cache_file_, error);
+    if (error)
+        fs::remove(temporary, error);
+}
+
+Seasons SeasonLibrary::load()
+{
+    struct Found {
+        std::size_t folder;
+        std::int64_t modified_ns;
+        fs::path path;
+    };
+    std::vector<Found> found;
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+        std::error_code error;
+        fs::directory_iterator it(folders_[f], error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (is_season_file_name(it->path()))
+                found.push_back({f, 0, it->path()});
+        }
+    }
+    if (found.empty() && known_.empty())
+        return {}; // no season file: nothing read, nothing written
+
+    if (!cache_read_)
+        read_cache();
+
+    bool read_anew = false;
+    std::map<std::string, Known> seen;
+    for (Found &file : found) {
+        const std::string key = file.path.string();
+        // A file that cannot even be looked at (a symlink loop) has no
+        // identity: it is read for the reason it gives, and read again
+        // only once it can be looked at.
+        const std::optional<FileIdentity> identity = identity_of(file.path);
+        const FileIdentity id = identity.value_or(FileIdentity{});
+        auto known = known_.find(key);
+        if (known == known_.end() || known->second.identity != id) {
+            known = known_.insert_or_assign(key, Known{id, read_season_file_at(file.path), false}).first;
+            read_anew = read_anew || identity.has_value();
+        }
+        Known &k = known->second;
+        file.modified_ns = k.identity.modified_ns;
+        if (!k.reported && report_) {
+            if (!k.file.refused.empty())
+                report_("toriv: " + key + ": " + k.file.refused);
+            else if (!k.file.skipped.empty())
+                report_("toriv: " + key + ": " + k.file.skipped);
+        }
+        k.reported = true;
+        seen.insert_or_assign(key, k);
+    }
+    const bool forgot = seen.size() != known_.size();
+    known_ = std::move(seen);
+    if (read_anew || (forgot && !known_.empty()))
+        write_cache();
+
+    std::ranges::sort(found, [](const Found &a, const Found &b) {
+        return std::tie(a.folder, b.modified_ns, a.path) < std::tie(b.folder, a.modified_ns, b.path);
+    });
+    files_.clear();
+    std::vector<SeasonFile> files;
+    for (const Found &file : found) {
+        files_.push_back(file.path);
+        if (const auto known = known_.find(file.path.string()); known != known_.end())
+            files.push_back(known->second.file);
+    }
+    return Seasons::from_files(files);
+}
+
+} // namespace toriv

@@ -1,0 +1,92 @@
+// Where season files are found, and the seasons they give.
+//
+// Season files are the files whose names end in ".ics", in any case, in
+// $XDG_DATA_HOME/toriv/seasons/ (by default ~/.local/share/toriv/seasons/),
+// then in toriv/seasons/ under each folder of $XDG_DATA_DIRS (by default
+// /usr/local/share and /usr/share), so that a package can ship seasons. For
+// each year, a file in an earlier folder beats the later ones; within one
+// folder, the file modified last wins, and the others are set aside for
+// that year.
+//
+// Reading a file with time zones costs libical milliseconds, so what was
+// read is kept, keyed by each file's path, device, inode, size and
+// modification time: in memory between loads, and in a small cache file
+// ($XDG_CACHE_HOME/toriv/seasons.cache) between runs. A damaged or foreign
+// cache is dropped and rebuilt; it is written only when a season file was
+// read anew, so without season files nothing is ever written.
+//
+// A file that is refused, or read with events skipped, is reported with one
+// line the first time it is seen and again after each change, never at
+// every load: "toriv: /home/u/.local/share/toriv/seasons/x.ics: not an
+// iCalendar file".
+#pragma once
+
+#include "seasons/season_file.h"
+#include "seasons/seasons.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace toriv {
+
+// The season folders of the environment, in order of precedence; none when
+// neither XDG_DATA_HOME nor HOME gives a user's folder and XDG_DATA_DIRS is
+// empty of usable folders.
+std::vector<std::filesystem::path> default_season_folders();
+
+// The cache file of the environment; empty when neither XDG_CACHE_HOME nor
+// HOME gives one.
+std::filesystem::path default_season_cache();
+
+// Whether a file name is a season file's: ".ics" in any case.
+bool is_season_file_name(const std::filesystem::path &name);
+
+// What identifies one version of a file without reading it.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The cache file's text: parse gives nothing for any text it did not write.
+std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files);
+std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text);
+
+class SeasonLibrary {
+public:
+    using Report = std::function<void(const std::string &line)>;
+
+    // cache_file empty: no cache file. report gets each line about a bad file.
+    SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
+
+    // Lists the folders, reads what changed since the last load, and gives
+    // the seasons.
+    Seasons load();
+
+    // The season files found by the last load, in order of precedence.
+    const std::vector<std::filesystem::path> &files() const { return files_; }
+
+private:
+    struct Known {
+        FileIdentity identity;
+        SeasonFile file;
+        bool reported = false;
+    };
+
+    void read_cache();
+    void write_cache() const;
+
+    std::vector<std::filesystem::path> folders_;
+    std::filesystem::path cache_file_;
+    Report report_;
+    std::map<std::string, Known> known_; // by path
+    std::vector<std::filesystem::path> files_;
+    bool cache_read_ = false;
+};
+
+} // namespace toriv

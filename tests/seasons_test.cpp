@@ -1,0 +1,129 @@
+#include "seasons/seasons.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace toriv {
+namespace {
+
+using namespace std::chrono;
+
+FileSession at(sys_seconds instant, DayKind kind)
+{
+    return {{true, instant, {}}, kind};
+}
+
+FileSession on(year_month_day civil, DayKind kind)
+{
+    return {{false, {}, civil}, kind};
+}
+
+sys_seconds utc(year_month_day d, int hour)
+{
+    return sys_days{d} + hours{hour};
+}
+
+// Sets TZ for one test and puts the old one back.
+class Zone {
+public:
+    explicit Zone(const char *tz)
+    {
+        if (const char *old = std::getenv("TZ"))
+            old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~Zone()
+    {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A sprint weekend: the day takes its most important session, and the
+// Grand Prix runs from its first to its last local day.
+TEST(Seasons, DayKindIsTheMostImportantSessionOfTheDay)
+{
+    Zone zone("UTC0");
+    const SeasonFile file{
+        {{"Miami Grand Prix",
+          {at(utc(2026y / May / 1, 16), DayKind::free_practice), at(utc(2026y / May / 1, 20), DayKind::qualifying),
+           at(utc(2026y / May / 2, 16), DayKind::sprint), at(utc(2026y / May / 2, 20), DayKind::qualifying),
+           at(utc(2026y / May / 3, 20), DayKind::race)}}},
+        {},
+        {}};
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / April / 30}), DayKind::none);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 1}), DayKind::qualifying);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 2}), DayKind::sprint);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 3}), DayKind::race);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 4}), DayKind::none);
+    ASSERT_EQ(seasons.grands_prix().size(), 1u);
+    EXPECT_EQ(seasons.grands_prix()[0],
+              (GrandPrixDays{"Miami Grand Prix", sys_days{2026y / May / 1}, sys_days{2026y / May / 3}}));
+}
+
+// A session belongs to the day on which it starts where the user is: the
+// race at 14:00 in Montréal (18:00 UTC) is a Monday race in Tokyo; all-day
+// dates stand as they are everywhere.
+TEST(Seasons, SessionsFallOnTheirLocalDay)
+{
+    const SeasonFile file{
+        {{"Canadian Grand Prix",
+          {at(utc(2026y / May / 23, 20), DayKind::qualifying), at(utc(2026y / May / 24, 18), DayKind::race)}},
+         {"Monaco Grand Prix", {on(2026y / June / 7, DayKind::race)}}},
+        {},
+        {}};
+    struct Case {
+        const char *tz;
+        year_month_day race_day, qualifying_day;
+    };
+    const Case cases[] = {
+        {"JST-9", 2026y / May / 25, 2026y / May / 24},
+        {"PST8PDT,M3.2.0,M11.1.0", 2026y / May / 24, 2026y / May / 23},
+        {"UTC0", 2026y / May / 24, 2026y / May / 23},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tz);
+        Zone zone(c.tz);
+        const Seasons seasons = Seasons::from_files({&file, 1});
+        EXPECT_EQ(seasons.kind_on(sys_days{c.race_day}), DayKind::race);
+        EXPECT_EQ(seasons.kind_on(sys_days{c.qualifying_day}), DayKind::qualifying);
+        ASSERT_EQ(seasons.grands_prix().size(), 2u);
+        EXPECT_EQ(seasons.grands_prix()[0].last, sys_days{c.race_day});
+        EXPECT_EQ(seasons.kind_on(sys_days{2026y / June / 7}), DayKind::race);
+    }
+}
+
+// The first file that holds a year wins it; a later file keeps only the
+// years nobody claimed; the built-in seasons never take a file's days.
+TEST(Seasons, EachYearComesFromOneFileAndNeverABuiltInOne)
+{
+    Zone zone("UTC0");
+    const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, DayKind::race)}}}, {}, {}};
+    const SeasonFile older{{{"Japanese Grand Prix", {on(2026y / October / 4, DayKind::race)}},
+                            {"Japanese Grand Prix", {on(2025y / April / 6, DayKind::race)}},
+                            {"Japanese Grand Prix", {on(2009y / October / 4, DayKind::race)}}},
+                           {},
+                           {}};
+    const SeasonFile files[] = {newer, older};
+    const Seasons seasons = Seasons::from_files(files);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 4}), DayKind::none);
+    EXPECT_EQ(seasons.kind_on(sys_days{2025y / April / 6}), DayKind::race);
+    EXPECT_EQ(seasons.kind_on(sys_days{2009y / October / 4}), DayKind::none);
+    ASSERT_EQ(seasons.grands_prix().size(), 2u);
+    EXPECT_EQ(seasons.grands_prix()[0].first, sys_days{2025y / April / 6});
+}
+
+} // namespace
+} // namespace toriv

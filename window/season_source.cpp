@@ -1,0 +1,16 @@
+#include "season_source.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace toriv {
+
+toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file)
+{
+    auto library =
+        std::make_shared<SeasonLibrary>(std::move(folders), std::move(cache_file),
+                                        [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    return [library] { return library->load(); };
+}
+
+} // namespace toriv

@@ -1,0 +1,17 @@
+// Where the window gets its seasons: the season folders, read through a
+// SeasonLibrary that keeps what it read, with every line about a bad file
+// on stderr.
+#pragma once
+
+#include "seasons/season_library.h"
+#include "window/toriv.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace toriv {
+
+// A loader over the given folders; cache_file empty keeps no cache file.
+toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file);
+
+} // namespace toriv
