@@ -13,7 +13,7 @@ using namespace std::chrono;
 
 // Names as season files give them, each row chosen where a near neighbour
 // could be taken instead: a sponsor's place name, a country's other Grand
-// Prix, a shorter name inside a longer one.
+// Prix, a shorter name inside a longer one, the host country after the name.
 TEST(GrandPrixNames, ShowTheJapaneseNameOfAFilesName)
 {
     struct Case {
@@ -57,6 +57,9 @@ TEST(GrandPrixNames, ShowTheJapaneseNameOfAFilesName)
         {"Gran Premio Foster's di San Marino", "サンマリノＧＰ", {}},
         {"Formula 1 Pirelli Gran Premio della Toscana Ferrari 1000", "トスカーナＧＰ", {}},
         {"European Grand Prix", "ヨーロッパＧＰ", {}},
+        {"European Grand Prix (Baku, Azerbaijan)", "ヨーロッパＧＰ", {}},
+        {"Emilia Romagna Grand Prix - Imola, Italy", "エミリア・ロマーニャＧＰ", "イモラＧＰ"},
+        {"Grosser Preis der Steiermark, Spielberg, Austria", "シュタイアーマルクＧＰ", "ｼｭﾀｲｱｰﾏﾙｸＧＰ"},
         {"Formula 1 Grand Prix of Europe 2016", "ヨーロッパＧＰ", {}},
         {"GRAN PREMIO DE ESPAÑA", "スペインＧＰ", {}},
         {"FORMULA 1 BARCELONA-CATALUNYA GRAND PRIX 2026", "バルセロナ・カタルーニャＧＰ", "バルセロナＧＰ"},
