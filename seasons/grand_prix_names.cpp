@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -100,7 +99,7 @@ struct GrandPrixName {
     std::string_view patterns;   // word sequences as words_of() gives them, '|' between
 };
 
-// Where coverage has no short form, the short form is the name in half-width
+// Where Japanese coverage has no short form, the short form is the name in half-width
 // katakana, which the lines' face sets in one column a character.
 // clang-format off
 constexpr std::array<GrandPrixName, 43> grand_prix_names{{
@@ -284,13 +283,15 @@ std::vector<std::string> words_of(std::string_view name)
 std::size_t match(const std::vector<std::string> &words, std::size_t at, std::string_view pattern)
 {
     std::size_t count = 0;
-    for (auto part : std::views::split(pattern, ' ')) {
-        const std::string_view w{part.begin(), part.end()};
-        if (at + count >= words.size() || words[at + count] != w)
+    while (true) {
+        const std::size_t space = pattern.find(' ');
+        if (at + count >= words.size() || words[at + count] != pattern.substr(0, space))
             return 0;
         ++count;
+        if (space == std::string_view::npos)
+            return count;
+        pattern.remove_prefix(space + 1);
     }
-    return count;
 }
 
 const GrandPrixName *find_name(std::string_view file_name)
