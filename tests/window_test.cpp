@@ -2,6 +2,7 @@
 // folder for its position file, driven through its real controls.
 #include "window/app_setup.h"
 #include "window/position_store.h"
+#include "seasons/seasons.h"
 #include "window/toriv.h"
 
 #include <QAccessible>
@@ -179,6 +180,65 @@ private slots:
         // reachable from the window, inside the grid
         QCOMPARE(iface->parent()->object(), child(*w, "Frame1"));
         QCOMPARE(iface->parent()->parent()->object(), w.get());
+    }
+
+    // A season read from a file shows as the built-in ones do: green days,
+    // today's kind on the status line (a sprint too, within the line), the
+    // Grand Prix lines, and cells that say their kind. A name the program
+    // does not know is cut short on screen and said whole. The seasons are
+    // read before the first paint and again at every return to today.
+    void fileSeasonsShowLikeTheBuiltInOnes()
+    {
+        using namespace std::chrono;
+        auto all_day = [](year_month_day d, toriv::DayKind kind) {
+            return toriv::FileSession{{false, {}, d}, kind};
+        };
+        const toriv::SeasonFile file{
+            {{"Miami Grand Prix",
+              {all_day(2026y / May / 1, toriv::DayKind::qualifying), all_day(2026y / May / 2, toriv::DayKind::sprint),
+               all_day(2026y / May / 3, toriv::DayKind::race)}},
+             {"Grand Prix of the Republic of Atlantis and the Outer Isles",
+              {all_day(2026y / May / 22, toriv::DayKind::free_practice),
+               all_day(2026y / May / 24, toriv::DayKind::race)}}},
+            {},
+            {}};
+        int loads = 0;
+        const QDate today(2026, 5, 2);
+        toriv::toriv w(file(), [today] { return today; },
+                       [&] {
+                           ++loads;
+                           return toriv::Seasons::from_files({&file, 1});
+                       });
+        w.show();
+        QCOMPARE(loads, 1);
+
+        auto *status = child<QLabel>(w, "Label5");
+        QCOMPARE(status->text(), QStringLiteral("今日はｽﾌﾟﾘﾝﾄです。"));
+        QVERIFY(QFontMetrics(status->font()).horizontalAdvance(status->text()) <= status->width());
+        // May 2026 begins on a Friday: cell 5 is the 1st.
+        const QColor green(128, 255, 128);
+        for (int k : {5, 6, 7, 26, 28})
+            QCOMPARE(cell(w, k)->palette().color(QPalette::Window), green);
+        QVERIFY(cell(w, 27)->palette().color(QPalette::Window) != green);
+        QCOMPARE(accessible_name(cell(w, 6)), QStringLiteral("2026年5月2日 土曜日、今日、スプリント"));
+        QCOMPARE(accessible_name(cell(w, 7)), QStringLiteral("2026年5月3日 日曜日、決勝"));
+
+        auto *first = child<QLabel>(w, "Label6");
+        auto *second = child<QLabel>(w, "Label7");
+        QCOMPARE(first->text(), QStringLiteral("5/01～03 マイアミＧＰ"));
+        QVERIFY(second->text().startsWith(QStringLiteral("5/22～24 Grand Prix of")));
+        QVERIFY(second->text().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(second->font()).horizontalAdvance(second->text()) <= second->width());
+        QCOMPARE(accessible_name(second),
+                 QStringLiteral("5/22～24 Grand Prix of the Republic of Atlantis and the Outer Isles"));
+        QCOMPARE(child<QLabel>(w, "Label8")->text(), QString());
+
+        click(w, "Command2");
+        QCOMPARE(first->text(), QString());
+        QCOMPARE(loads, 1);
+        QTest::mouseDClick(status, Qt::LeftButton);
+        QCOMPARE(loads, 2);
+        QCOMPARE(first->text(), QStringLiteral("5/01～03 マイアミＧＰ"));
     }
 
     // February and March 2009 both begin on a Sunday: a step between them
