@@ -20,24 +20,29 @@ namespace {
 using namespace std::chrono;
 using namespace std::string_view_literals;
 
-// libical's parser costs the square of a logical line's length: a 16 KiB
-// line takes it about a millisecond, a 1 MiB one seconds. A description of a
-// real Grand Prix is under 2 KiB.
+// libical's parser costs the square of a logical line's length (a 256 KiB
+// line takes it 7 ms, 1 MiB a tenth of a second); a description of a real
+// Grand Prix is under 2 KiB.
 constexpr std::size_t max_line_bytes = 16 * 1024;
+// libical spends about a microsecond on each line; a full season with time
+// zones has under 3,000.
+constexpr int max_lines = 20000;
 // libical frees components recursively; a season needs three levels
 // (VCALENDAR, VTIMEZONE, STANDARD).
 constexpr int max_depth = 8;
-// Dates outside these years are typing errors or attacks, not seasons.
-constexpr int first_year = 1900;
-constexpr int last_year = 2199;
-// libical expands a zone's rules from each observance's start to five years
-// past today: observances from Outlook start in 1601, and nothing older is
-// cheap.
-constexpr int first_zone_year = 1600;
-constexpr int last_zone_year = 2200;
-// Changes libical may have to work out for the file's zones, all rules
-// together: a real zone makes two a year since 1601 or fewer.
-constexpr long max_zone_changes = 40000;
+// Formula One began in 1950; dates far outside its seasons are typing errors
+// or attacks, and libical expands a zone up to the latest year it converts.
+constexpr int first_year = 1950;
+constexpr int last_year = 2099;
+// Observances older than the calendar reform make no sense; Outlook starts
+// its own in 1601.
+constexpr int first_zone_year = 1583;
+// libical 3.0 expands a zone's rules from each observance's start to five
+// years past the latest year converted (and past today), at about 12 µs an
+// occurrence here, then keeps them. A season's zones with daylight saving
+// since 1970 make about 1,600 occurrences; this bound keeps the worst file
+// near 40 ms. A weekday among days of the month costs twice as much.
+constexpr long max_zone_occurrences = 3000;
 // Fixed dates (observances without a rule, and RDATEs) in the file's zones:
 // a zone with its whole history has a few hundred.
 constexpr int max_zone_fixed_dates = 2000;
@@ -164,6 +169,7 @@ std::string check_bytes(std::string_view bytes)
     bool seen_first = false;
     bool closed = false;
     int depth = 0;
+    int lines = 0;
     std::string reason;
     const auto end_line = [&]() {
         const std::string_view text = trim(line);
@@ -175,6 +181,10 @@ std::string check_bytes(std::string_view bytes)
                 reason = "not an iCalendar file";
                 return false;
             }
+        }
+        if (++lines > max_lines) {
+            reason = "over " + std::to_string(max_lines) + " lines";
+            return false;
         }
         if (line.size() > max_line_bytes) {
             reason = "a line over " + std::to_string(max_line_bytes / 1024) + " KiB";
@@ -243,12 +253,13 @@ int count(const short *values, int size)
     return n;
 }
 
-// Whether libical can expand a zone's rules in little time: each observance
-// starts in a sane year, each rule is yearly on a few months and days, and
-// all of them together make a bounded number of changes.
-bool zones_are_cheap(icalcomponent *calendar)
+// Whether libical can expand a calendar's zones in little time up to the
+// year end_year: each observance starts in a sane year, each rule is yearly
+// on a few months and on given days of them, and all of them together make
+// a bounded number of occurrences.
+bool zones_are_cheap(icalcomponent *calendar, int end_year)
 {
-    long changes = 0;
+    long occurrences = 0;
     int fixed_dates = 0;
     for (icalcomponent *zone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
         for (icalcomponent *observance : ical::children(zone, ICAL_ANY_COMPONENT)) {
@@ -256,7 +267,7 @@ bool zones_are_cheap(icalcomponent *calendar)
             if (!start)
                 return false;
             const icaltimetype from = icalproperty_get_dtstart(start);
-            if (icaltime_is_null_time(from) || from.year < first_zone_year || from.year > last_zone_year)
+            if (icaltime_is_null_time(from) || from.year < first_zone_year || from.year > end_year)
                 return false;
             if (icalcomponent_get_first_property(observance, ICAL_EXRULE_PROPERTY))
                 return false;
@@ -278,9 +289,21 @@ bool zones_are_cheap(icalcomponent *calendar)
                 const int month_days = count(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
                 if (months > 2 || days > 7 || month_days > 7 || ((days || month_days) && !months))
                     return false;
-                const long years = last_zone_year - from.year + 1;
-                changes += years * std::max(1, months) * std::max(1, days + month_days);
-                if (changes > max_zone_changes)
+                // "Every Sunday of March" is thirty changes a year; a
+                // weekday needs its place in the month ("-1SU") or days of
+                // the month to fall among ("FR" of 23..29).
+                const bool placed = std::all_of(rule.by_day, rule.by_day + days,
+                                                [](short d) { return icalrecurrencetype_day_position(d) != 0; });
+                if (days && !placed && !month_days)
+                    return false;
+                const int per_year = std::max(1, months) * (days && placed        ? days
+                                                            : month_days && !days ? month_days
+                                                                                  : 2);
+                int last = end_year;
+                if (!icaltime_is_null_time(rule.until))
+                    last = std::clamp(rule.until.year, from.year, end_year);
+                occurrences += static_cast<long>(last - from.year + 1) * per_year;
+                if (occurrences > max_zone_occurrences)
                     return false;
             }
         }
@@ -526,33 +549,67 @@ bool valid_time(const icaltimetype &t)
            (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60);
 }
 
+// The calendar's own zones by TZID. libical expands a zone's changes up to
+// the year it is asked about and expands them all again for a later year,
+// so each zone is first asked about the latest year the calendar converts.
 class Zones {
 public:
-    explicit Zones(icalcomponent *calendar)
+    Zones(icalcomponent *calendar, int latest_year) : latest_year_(latest_year)
     {
         for (icalcomponent *vtimezone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-            const char *tzid =
-                icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY)
-                    ? icalproperty_get_tzid(icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
-                    : nullptr;
-            if (!tzid || find(tzid))
+            icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+            const char *tzid = id ? icalproperty_get_tzid(id) : nullptr;
+            if (!tzid || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
                 continue;
             if (ical::Timezone zone = ical::zone_from(vtimezone))
-                zones_.emplace_back(tzid, std::move(zone));
+                zones_.push_back({tzid, std::move(zone), false});
         }
     }
-    icaltimezone *find(std::string_view tzid) const
+    icaltimezone *find(std::string_view tzid)
     {
-        for (const auto &[id, zone] : zones_) {
-            if (id == tzid)
-                return zone.get();
+        for (Zone &z : zones_) {
+            if (z.tzid != tzid)
+                continue;
+            if (!z.expanded) {
+                icaltimetype latest = icaltime_null_time();
+                latest.year = latest_year_, latest.month = 12, latest.day = 31;
+                int is_daylight = 0;
+                icaltimezone_get_utc_offset(z.zone.get(), &latest, &is_daylight);
+                z.expanded = true;
+            }
+            return z.zone.get();
         }
         return nullptr;
     }
 
 private:
-    std::vector<std::pair<std::string, ical::Timezone>> zones_;
+    struct Zone {
+        std::string tzid;
+        ical::Timezone zone;
+        bool expanded;
+    };
+    std::vector<Zone> zones_;
+    int latest_year_;
 };
+
+// The latest year of a time in a zone that the calendar holds (or this
+// year, which libical expands to in any case).
+int latest_zoned_year(icalcomponent *calendar)
+{
+    const auto today = year_month_day{floor<days>(system_clock::now())}.year();
+    int latest = std::clamp(static_cast<int>(today), first_year, last_year);
+    for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT)) {
+        for (const icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
+            icalproperty *p = icalcomponent_get_first_property(event, kind);
+            if (!p || ical::tzid(p).empty())
+                continue;
+            const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+            if (t.year >= first_year && t.year <= last_year)
+                latest = std::max(latest, t.year);
+        }
+    }
+    return latest;
+}
 
 bool is_utc_name(std::string_view tzid)
 {
@@ -560,7 +617,7 @@ bool is_utc_name(std::string_view tzid)
 }
 
 // When a DTSTART or DTEND starts, checked, in UTC or as it stands.
-std::variant<Start, Skip> read_time(icalproperty *property, const Zones &zones)
+std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
 {
     const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(property));
     if (icaltime_is_null_time(t))
@@ -638,7 +695,7 @@ private:
     std::array<int, 3> skipped_{};
 };
 
-void read_event(icalcomponent *event, const Zones &zones, Season &season)
+void read_event(icalcomponent *event, Zones &zones, Season &season)
 {
     if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
         return;
@@ -732,16 +789,20 @@ SeasonFile read_season_file(std::string_view bytes)
         refused.refused = "not an iCalendar file";
         return refused;
     }
+    std::vector<int> latest_years;
     for (icalcomponent *calendar : calendars) {
-        if (!zones_are_cheap(calendar)) {
+        latest_years.push_back(latest_zoned_year(calendar));
+        // libical covers five years past the one it is asked about.
+        if (!zones_are_cheap(calendar, latest_years.back() + 5)) {
             refused.refused = "a time-zone rule libical cannot expand cheaply";
             return refused;
         }
     }
 
     Season season;
-    for (icalcomponent *calendar : calendars) {
-        const Zones zones(calendar);
+    for (std::size_t i = 0; i < calendars.size(); ++i) {
+        icalcomponent *calendar = calendars[i];
+        Zones zones(calendar, latest_years[i]);
         for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT))
             read_event(event, zones, season);
     }
