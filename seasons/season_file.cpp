@@ -101,14 +101,15 @@ bool is_ascii_alnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Where a word or phrase stands in text on its own: not inside an ASCII
-// word (Japanese writes "日本GP" with no space, and that counts).
+// Where a word or phrase stands in text on its own: its ASCII ends not
+// inside an ASCII word. Japanese writes "日本GP" and "フリー走行1" with no
+// space, and those count.
 bool contains_word(std::string_view text, std::string_view word)
 {
     for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        const bool open_before = at == 0 || !is_ascii_alnum(text[at - 1]);
         const std::size_t end = at + word.size();
-        const bool open_after = end == text.size() || !is_ascii_alnum(text[end]);
+        const bool open_before = at == 0 || !is_ascii_alnum(word.front()) || !is_ascii_alnum(text[at - 1]);
+        const bool open_after = end == text.size() || !is_ascii_alnum(word.back()) || !is_ascii_alnum(text[end]);
         if (open_before && open_after)
             return true;
     }
