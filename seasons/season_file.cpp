@@ -732,8 +732,10 @@ void read_event(icalcomponent *event, Zones &zones, Season &season)
     }
     const Start start = std::get<Start>(read);
     const std::string key = uid ? uid->grand_prix : lower(summary.name);
+    // A UID alone can make a session; the Grand Prix is then named by it.
+    const std::string name = summary.name.empty() && uid ? uid->grand_prix : summary.name;
     if (!start.all_day || kind != DayKind::none) {
-        season.add(key, summary.name, {start.start, kind == DayKind::none ? DayKind::race : kind});
+        season.add(key, name, {start.start, kind == DayKind::none ? DayKind::race : kind});
         return;
     }
 
@@ -759,7 +761,7 @@ void read_event(icalcomponent *event, Zones &zones, Season &season)
         const DayKind day_kind = i == days - 1   ? DayKind::race
                                  : i == days - 2 ? DayKind::qualifying
                                                  : DayKind::free_practice;
-        season.add(key, summary.name, {{false, {}, year_month_day{first + std::chrono::days{i}}}, day_kind});
+        season.add(key, name, {{false, {}, year_month_day{first + std::chrono::days{i}}}, day_kind});
     }
 }
 
