@@ -324,7 +324,8 @@ TEST(SeasonFile, RefusedFiles)
 {
     const std::string utc_feed = read_bytes(fixtures / "utc_2026.ics");
     ASSERT_FALSE(utc_feed.empty());
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24);
+    const char png_head[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+    const std::string png(png_head, sizeof png_head - 1);
     std::string with_nul = utc_feed;
     with_nul.insert(with_nul.find("SUMMARY"), std::string("SUMMARY:A\0B\r\n", 13));
     const std::string long_description = "DESCRIPTION:" + std::string(20 * 1024, 'x') + "\n";
@@ -333,7 +334,7 @@ TEST(SeasonFile, RefusedFiles)
         folded_description += std::string(74, 'y') + "\n ";
     folded_description += "end\n";
     std::string many_lines;
-    for (int i = 0; i < 20001; ++i)
+    for (int i = 0; i < 10001; ++i)
         many_lines += "X-LINE:1\n";
 
     struct Case {
@@ -358,7 +359,7 @@ TEST(SeasonFile, RefusedFiles)
         {"over 1 MiB", calendar(good_event + std::string(max_season_file_bytes, '\n')), "over 1 MiB"},
         {"a long line", calendar(good_event + long_description), "a line over 16 KiB"},
         {"a long folded line", calendar(good_event + folded_description), "a line over 16 KiB"},
-        {"too many lines", calendar(good_event + many_lines), "over 20000 lines"},
+        {"too many lines", calendar(good_event + many_lines), "over 10000 lines"},
         {"nested too deeply", calendar(good_event + nested(8)), "components nested too deeply"},
         {"every minute", calendar(every_minute_zone()), "a time-zone rule libical cannot expand cheaply"},
         {"hourly by the hour",
