@@ -42,18 +42,13 @@ inline Component parse(const std::string &text)
     return Component(icalparser_parse_string(text.c_str()));
 }
 
-// A time zone defined by a VTIMEZONE, which it copies; none without a TZID.
-inline Timezone zone_from(icalcomponent *vtimezone)
+// A time zone defined by a VTIMEZONE, which it takes; none without a TZID.
+inline Timezone zone_from(Component vtimezone)
 {
     Timezone zone(icaltimezone_new());
-    if (!zone)
-        return zone;
-    icalcomponent *copy = icalcomponent_new_clone(vtimezone);
-    if (!copy || !icaltimezone_set_component(zone.get(), copy)) {
-        if (copy)
-            icalcomponent_free(copy);
+    if (!zone || !icaltimezone_set_component(zone.get(), vtimezone.get()))
         return nullptr;
-    }
+    vtimezone.release(); // the zone frees it
     return zone;
 }
 

@@ -39,9 +39,11 @@ constexpr int last_year = 2099;
 constexpr int first_zone_year = 1583;
 // libical 3.0 expands a zone's rules from each observance's start to five
 // years past the latest year converted (and past today), at about 12 µs an
-// occurrence here, then keeps them. A season's zones with daylight saving
-// since 1970 make about 1,600 occurrences; this bound keeps the worst file
-// near 40 ms. A weekday among days of the month costs twice as much.
+// occurrence here (it works each one out through ICU's calendar), then keeps
+// them. Rules that go on every year are started the year before the first
+// time converted, so a season's zones make a few hundred occurrences; this
+// bound keeps the worst file, with times from 1950 to 2099, near 30 ms. A
+// weekday among days of the month costs twice as much.
 constexpr long max_zone_occurrences = 3000;
 // Fixed dates (observances without a rule, and RDATEs) in the file's zones:
 // a zone with its whole history has a few hundred.
@@ -254,12 +256,45 @@ int count(const short *values, int size)
     return n;
 }
 
-// Whether libical can expand a calendar's zones in little time up to the
-// year end_year: each observance starts in a sane year, each rule is yearly
+// The years of the times a calendar gives in its zones.
+struct ZonedYears {
+    int earliest;
+    int latest;
+};
+
+// Whether an observance's rules give the same changes every year, whatever
+// the year they start in: yearly, every year, without end. libical can then
+// start them the year before the first time converted instead of in 1601
+// or 1970, which spares it most of its work.
+bool starts_any_year(icalcomponent *observance, const icaltimetype &from)
+{
+    if (from.month == 2 && from.day == 29)
+        return false;
+    bool any = false;
+    for (icalproperty *rule_property : ical::properties(observance, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(rule_property);
+        if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1 || rule.count != 0 ||
+            !icaltime_is_null_time(rule.until))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The year libical is to start an observance's rules in.
+int start_year(icalcomponent *observance, const icaltimetype &from, const ZonedYears &years)
+{
+    return starts_any_year(observance, from) ? std::max(from.year, years.earliest - 1) : from.year;
+}
+
+// Whether libical can expand a calendar's zones in little time for the
+// years given: each observance starts in a sane year, each rule is yearly
 // on a few months and on given days of them, and all of them together make
 // a bounded number of occurrences.
-bool zones_are_cheap(icalcomponent *calendar, int end_year)
+bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
 {
+    // libical covers five years past the one it is asked about.
+    const int end_year = years.latest + 5;
     long occurrences = 0;
     int fixed_dates = 0;
     for (icalcomponent *zone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
@@ -268,8 +303,9 @@ bool zones_are_cheap(icalcomponent *calendar, int end_year)
             if (!start)
                 return false;
             const icaltimetype from = icalproperty_get_dtstart(start);
-            if (icaltime_is_null_time(from) || from.year < first_zone_year || from.year > end_year)
+            if (icaltime_is_null_time(from) || from.year < first_zone_year || from.year > last_year + 5)
                 return false;
+            const int first = start_year(observance, from, years);
             if (icalcomponent_get_first_property(observance, ICAL_EXRULE_PROPERTY))
                 return false;
             ++fixed_dates;
@@ -302,8 +338,8 @@ bool zones_are_cheap(icalcomponent *calendar, int end_year)
                                                                                   : 2);
                 int last = end_year;
                 if (!icaltime_is_null_time(rule.until))
-                    last = std::clamp(rule.until.year, from.year, end_year);
-                occurrences += static_cast<long>(last - from.year + 1) * per_year;
+                    last = std::min(rule.until.year, end_year);
+                occurrences += static_cast<long>(std::max(0, last - first + 1)) * per_year;
                 if (occurrences > max_zone_occurrences)
                     return false;
             }
@@ -555,14 +591,25 @@ bool valid_time(const icaltimetype &t)
 // so each zone is first asked about the latest year the calendar converts.
 class Zones {
 public:
-    Zones(icalcomponent *calendar, int latest_year) : latest_year_(latest_year)
+    Zones(icalcomponent *calendar, const ZonedYears &years) : latest_year_(years.latest)
     {
         for (icalcomponent *vtimezone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
             const char *tzid = id ? icalproperty_get_tzid(id) : nullptr;
             if (!tzid || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
                 continue;
-            if (ical::Timezone zone = ical::zone_from(vtimezone))
+            ical::Component copy(icalcomponent_new_clone(vtimezone));
+            if (!copy)
+                continue;
+            for (icalcomponent *observance : ical::children(copy.get(), ICAL_ANY_COMPONENT)) {
+                icalproperty *start = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+                if (!start)
+                    continue;
+                icaltimetype from = icalproperty_get_dtstart(start);
+                from.year = start_year(observance, from, years);
+                icalproperty_set_dtstart(start, from);
+            }
+            if (ical::Timezone zone = ical::zone_from(std::move(copy)))
                 zones_.push_back({tzid, std::move(zone), false});
         }
     }
@@ -593,23 +640,26 @@ private:
     int latest_year_;
 };
 
-// The latest year of a time in a zone that the calendar holds (or this
-// year, which libical expands to in any case).
-int latest_zoned_year(icalcomponent *calendar)
+// The years of the times in zones that the calendar holds; the latest at
+// least this year, which libical expands to in any case.
+ZonedYears zoned_years(icalcomponent *calendar)
 {
     const auto today = year_month_day{floor<days>(system_clock::now())}.year();
     int latest = std::clamp(static_cast<int>(today), first_year, last_year);
+    int earliest = last_year;
     for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT)) {
         for (const icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
             icalproperty *p = icalcomponent_get_first_property(event, kind);
             if (!p || ical::tzid(p).empty())
                 continue;
             const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
-            if (t.year >= first_year && t.year <= last_year)
+            if (t.year >= first_year && t.year <= last_year) {
                 latest = std::max(latest, t.year);
+                earliest = std::min(earliest, t.year);
+            }
         }
     }
-    return latest;
+    return {std::min(earliest, latest), latest};
 }
 
 bool is_utc_name(std::string_view tzid)
@@ -792,11 +842,10 @@ SeasonFile read_season_file(std::string_view bytes)
         refused.refused = "not an iCalendar file";
         return refused;
     }
-    std::vector<int> latest_years;
+    std::vector<ZonedYears> years;
     for (icalcomponent *calendar : calendars) {
-        latest_years.push_back(latest_zoned_year(calendar));
-        // libical covers five years past the one it is asked about.
-        if (!zones_are_cheap(calendar, latest_years.back() + 5)) {
+        years.push_back(zoned_years(calendar));
+        if (!zones_are_cheap(calendar, years.back())) {
             refused.refused = "a time-zone rule libical cannot expand cheaply";
             return refused;
         }
@@ -805,7 +854,7 @@ SeasonFile read_season_file(std::string_view bytes)
     Season season;
     for (std::size_t i = 0; i < calendars.size(); ++i) {
         icalcomponent *calendar = calendars[i];
-        Zones zones(calendar, latest_years[i]);
+        Zones zones(calendar, years[i]);
         for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT))
             read_event(event, zones, season);
     }

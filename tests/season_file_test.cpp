@@ -301,6 +301,66 @@ TEST(SeasonFile, FloatingAndUtcNamedTimes)
     EXPECT_EQ(file.grands_prix, expected);
 }
 
+// A zone with its history, as zone services write it: the rules of New
+// York before 2007 and since, each observance with a rule from long ago.
+// Times in each era, and on either side of the changes that moved, come out
+// in UTC by the rules of their year.
+TEST(SeasonFile, ZoneRulesOverTheYears)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\nTZID:America/New_York\n"
+                             "BEGIN:DAYLIGHT\nDTSTART:19870405T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+                             "RRULE:FREQ=YEARLY;UNTIL=20060402T070000Z;BYMONTH=4;BYDAY=1SU\nEND:DAYLIGHT\n"
+                             "BEGIN:DAYLIGHT\nDTSTART:20070311T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\n"
+                             "BEGIN:STANDARD\nDTSTART:19671029T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+                             "RRULE:FREQ=YEARLY;UNTIL=20061029T060000Z;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
+                             "BEGIN:STANDARD\nDTSTART:20071104T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nEND:STANDARD\nEND:VTIMEZONE\n";
+    struct Case {
+        std::string_view local;
+        sys_seconds utc;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"20050403T120000", sys_days{2005y / April / 3} + 16h},   // the first Sunday of April
+        {"20051028T120000", sys_days{2005y / October / 28} + 16h}, // before the last Sunday of October
+        {"20051030T120000", sys_days{2005y / October / 30} + 17h},
+        {"20260308T120000", sys_days{2026y / March / 8} + 16h},    // the second Sunday of March
+        {"20260307T120000", sys_days{2026y / March / 7} + 17h},
+        {"20261030T120000", sys_days{2026y / October / 30} + 16h}, // before the first Sunday of November
+        {"20261101T120000", sys_days{2026y / November / 1} + 17h},
+    };
+    // clang-format on
+    for (const bool alone : {true, false}) {
+        // Alone, and with a time of the other era in the same file.
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.local) + (alone ? " alone" : " with 1990"));
+            std::string body = zone + event("UID:a\nDTSTART;TZID=America/New_York:" + std::string(c.local) +
+                                            "\nSUMMARY:Miami Grand Prix - Race\n");
+            if (!alone)
+                body += event("UID:b\nDTSTART;TZID=America/New_York:19900701T120000\nSUMMARY:Old Grand Prix\n");
+            const SeasonFile file = read_season_file(calendar(body));
+            ASSERT_FALSE(file.grands_prix.empty()) << file.refused;
+            EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
+        }
+    }
+
+    // São Paulo kept daylight saving time until 2019: its old rules end, and
+    // a November race is at 14:00 at UTC-3.
+    const std::string sao_paulo = "BEGIN:VTIMEZONE\nTZID:America/Sao_Paulo\n"
+                                  "BEGIN:DAYLIGHT\nDTSTART:20081019T000000\nTZOFFSETFROM:-0300\nTZOFFSETTO:-0200\n"
+                                  "RRULE:FREQ=YEARLY;UNTIL=20181104T030000Z;BYMONTH=11;BYDAY=1SU\nEND:DAYLIGHT\n"
+                                  "BEGIN:STANDARD\nDTSTART:20090215T000000\nTZOFFSETFROM:-0200\nTZOFFSETTO:-0300\n"
+                                  "RRULE:FREQ=YEARLY;UNTIL=20190217T020000Z;BYMONTH=2;BYDAY=3SU\nEND:STANDARD\n"
+                                  "BEGIN:STANDARD\nDTSTART:20190217T000000\nTZOFFSETFROM:-0300\nTZOFFSETTO:-0300\n"
+                                  "END:STANDARD\nEND:VTIMEZONE\n";
+    const SeasonFile file = read_season_file(calendar(
+        sao_paulo +
+        event("UID:a\nDTSTART;TZID=America/Sao_Paulo:20261108T140000\nSUMMARY:Grande Prêmio de São Paulo\n")));
+    EXPECT_EQ(file.grands_prix, (std::vector<FileGrandPrix>{{"Grande Prêmio de São Paulo",
+                                                             {{utc(2026y / November / 8, 17h), DayKind::race}}}}));
+}
+
 std::string every_minute_zone()
 {
     return "BEGIN:VTIMEZONE\nTZID:Every/Minute\nBEGIN:STANDARD\nDTSTART:19700101T000000\nRRULE:FREQ=MINUTELY\n"
