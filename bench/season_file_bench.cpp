@@ -1,0 +1,194 @@
+// Reading one season file at a path, uncached, as the program does at start:
+// a full season of about 24 Grands Prix with five sessions each, in the two
+// shapes the sites publish. The UTC kind is libical's parse and the checks
+// around it; the TZID kind adds the zones' rules, which libical expands anew
+// for every file read.
+#include "seasons/season_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folds a line at 75 bytes, as the sites do, and ends it with CR LF.
+std::string fold(std::string_view line)
+{
+    std::string out(line.substr(0, 75));
+    for (std::size_t at = 75; at < line.size(); at += 74)
+        out += "\r\n " + std::string(line.substr(at, 74));
+    return out + "\r\n";
+}
+
+std::string two_digits(int n)
+{
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+// The session parts, their words and their day of the weekend (0 = Friday).
+struct Session {
+    std::string_view uid;
+    std::string_view words;
+    int day;
+    std::string_view time;
+};
+// clang-format off
+constexpr std::array sessions{
+    Session{"fp1", "Practice 1", 0, "123000"}, Session{"fp2", "Practice 2", 0, "160000"},
+    Session{"fp3", "Practice 3", 1, "123000"}, Session{"qualifying", "Qualifying", 1, "160000"},
+    Session{"gp", "Race", 2, "150000"},
+};
+// clang-format on
+
+// The date of day d of the weekend of round r: Fridays from 6 March, a week
+// or two apart, inside months of 28 days to keep the arithmetic trivial.
+std::string date(int round, int day)
+{
+    const int index = round * 10 + day; // 0..239
+    return "2026" + two_digits(3 + index / 28) + two_digits(1 + index % 28);
+}
+
+std::string utc_season()
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//example-calendar.org//F1 Calendar//EN\r\n"
+                       "CALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\nX-WR-CALNAME:F1 Calendar 2026\r\n";
+    for (int round = 0; round < 24; ++round) {
+        const std::string gp = "GP" + two_digits(round + 1) + "_2026_";
+        const std::string name = "Round " + std::to_string(round + 1) + " Grand Prix";
+        for (const Session &s : sessions) {
+            text += "BEGIN:VEVENT\r\nUID:http://2026.example-calendar.org/#" + gp + std::string(s.uid) +
+                    "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + date(round, s.day) + "T" + std::string(s.time) +
+                    "Z\r\nDTEND:" + date(round, s.day) + "T235900Z\r\nSUMMARY:F1: " + std::string(s.words) + " (" +
+                    name + ")\r\nCATEGORIES:" + std::string(s.words) + ",F1\r\nGEO:0;0\r\nEND:VEVENT\r\n";
+        }
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// Zones as the sites write them: daylight saving by yearly rules since
+// 1970, or one fixed offset.
+std::string dst_zone(std::string_view tzid, std::string_view standard, std::string_view daylight,
+                     std::string_view spring, std::string_view autumn)
+{
+    return "BEGIN:VTIMEZONE\r\nTZID:" + std::string(tzid) +
+           "\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:" + std::string(standard) + "\r\nTZOFFSETTO:" + std::string(daylight) +
+           "\r\nDTSTART:19700308T020000\r\nRRULE:FREQ=YEARLY;" + std::string(spring) +
+           "\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:" + std::string(daylight) +
+           "\r\nTZOFFSETTO:" + std::string(standard) + "\r\nDTSTART:19701101T020000\r\nRRULE:FREQ=YEARLY;" +
+           std::string(autumn) + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+std::string fixed_zone(std::string_view tzid, std::string_view offset)
+{
+    return "BEGIN:VTIMEZONE\r\nTZID:" + std::string(tzid) +
+           "\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:" + std::string(offset) + "\r\nTZOFFSETTO:" + std::string(offset) +
+           "\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+std::string tzid_season()
+{
+    constexpr std::string_view eu_spring = "BYMONTH=3;BYDAY=-1SU", eu_autumn = "BYMONTH=10;BYDAY=-1SU";
+    constexpr std::string_view us_spring = "BYMONTH=3;BYDAY=2SU", us_autumn = "BYMONTH=11;BYDAY=1SU";
+    // clang-format off
+    constexpr std::array<std::string_view, 12> tzids{
+        "Europe/Monaco", "Europe/Madrid", "Europe/London", "Europe/Budapest", "America/Toronto",
+        "America/New_York", "America/Chicago", "Australia/Melbourne",
+        "Asia/Tokyo", "Asia/Shanghai", "Asia/Bahrain", "Asia/Singapore"};
+    // clang-format on
+    std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Example Motorsport//Season Calendar 2026//EN\r\nVERSION:2.0\r\n"
+                       "METHOD:PUBLISH\r\nX-WR-CALNAME:FORMULA 1 2026\r\n";
+    text += dst_zone(tzids[0], "+0100", "+0200", eu_spring, eu_autumn);
+    text += dst_zone(tzids[1], "+0100", "+0200", eu_spring, eu_autumn);
+    text += dst_zone(tzids[2], "+0000", "+0100", eu_spring, eu_autumn);
+    text += dst_zone(tzids[3], "+0100", "+0200", eu_spring, eu_autumn);
+    text += dst_zone(tzids[4], "-0500", "-0400", us_spring, us_autumn);
+    text += dst_zone(tzids[5], "-0500", "-0400", us_spring, us_autumn);
+    text += dst_zone(tzids[6], "-0600", "-0500", us_spring, us_autumn);
+    text += dst_zone(tzids[7], "+1000", "+1100", "BYMONTH=10;BYDAY=1SU", "BYMONTH=4;BYDAY=1SU");
+    text += fixed_zone(tzids[8], "+0900");
+    text += fixed_zone(tzids[9], "+0800");
+    text += fixed_zone(tzids[10], "+0300");
+    text += fixed_zone(tzids[11], "+0800");
+    const std::string description =
+        "DESCRIPTION:Le Grand Prix au circuit de la ville, trois jours de course. Billets, horaires et "
+        "informations pratiques sur le site officiel\\, mis à jour chaque jour de la semaine de course; "
+        "accès, parkings, navettes, zones réservées aux spectateurs, règlement intérieur du circuit, "
+        "objets interdits et consignes de sécurité. Programme des courses d'appui, animations, "
+        "séances d'autographes et concerts du soir, à retrouver aussi dans l'application officielle.";
+    int uid = 1000;
+    for (int round = 0; round < 24; ++round) {
+        const std::string tzid(tzids[static_cast<std::size_t>(round) % tzids.size()]);
+        const std::string name = "FORMULA 1 SPONSOR GRAND PRIX NUMBER " + std::to_string(round + 1) + " 2026";
+        for (const Session &s : sessions) {
+            const std::string start = date(round, s.day) + "T" + std::string(s.time);
+            text += "BEGIN:VEVENT\r\nUID:" + std::to_string(++uid) +
+                    "-2026@calendar.example-motorsport.com\r\nSEQUENCE:2\r\nSTATUS:CONFIRMED\r\n"
+                    "DTSTAMP:20260110T090000Z\r\nDTSTART;TZID=" +
+                    tzid + ":" + start + "\r\nDTEND;TZID=" + tzid + ":" + date(round, s.day) + "T235900\r\n" +
+                    fold("SUMMARY:" + name + " - " + std::string(s.words)) + fold(description) +
+                    fold("LOCATION:Circuit de la ville\\, Pays") + "TRANSP:OPAQUE\r\nEND:VEVENT\r\n";
+        }
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// The file in a temporary folder for the benchmark's run.
+class SeasonAtPath {
+public:
+    explicit SeasonAtPath(const std::string &bytes)
+    {
+        std::string pattern = (fs::temp_directory_path() / "season_file_bench.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            folder_ = pattern;
+        path_ = folder_ / "season.ics";
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~SeasonAtPath()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path folder_;
+    fs::path path_;
+};
+
+void read_each_time(benchmark::State &state, const std::string &bytes)
+{
+    const SeasonAtPath file(bytes);
+    const toriv::SeasonFile first = toriv::read_season_file_at(file.path());
+    if (!first.refused.empty() || first.grands_prix.size() != 24 || !first.skipped.empty()) {
+        state.SkipWithError(("the season was not read whole: " + first.refused + first.skipped).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toriv::read_season_file_at(file.path()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_SeasonFileUtc(benchmark::State &state)
+{
+    read_each_time(state, utc_season());
+}
+BENCHMARK(BM_SeasonFileUtc)->Unit(benchmark::kMillisecond);
+
+void BM_SeasonFileTzid(benchmark::State &state)
+{
+    read_each_time(state, tzid_season());
+}
+BENCHMARK(BM_SeasonFileTzid)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,607 @@
+// The season file reader on the files calendar sites publish (tests/
+// season_files/, one shape each) and on hostile ones: bytes that must be
+// refused before libical sees them, events that must be skipped and counted,
+// and things at the path that are not a readable regular file.
+#include "seasons/season_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace toriv {
+namespace {
+
+using namespace std::chrono;
+namespace fs = std::filesystem;
+
+const fs::path fixtures = TORIV_SEASON_FILES;
+
+} // namespace
+
+// Readable failures: the sessions as dates and times.
+void PrintTo(const FileGrandPrix &gp, std::ostream *out)
+{
+    *out << '"' << gp.name << "\" {";
+    for (const FileSession &s : gp.sessions) {
+        *out << " kind " << static_cast<int>(s.kind) << " at ";
+        if (s.start.zoned)
+            *out << s.start.instant.time_since_epoch().count() << " s UTC;";
+        else
+            *out << static_cast<int>(s.start.civil.year()) << '-' << static_cast<unsigned>(s.start.civil.month())
+                 << '-' << static_cast<unsigned>(s.start.civil.day()) << ';';
+    }
+    *out << " }";
+}
+
+namespace {
+
+SessionStart utc(sys_days day, minutes time)
+{
+    return {true, sys_seconds{day + time}, {}};
+}
+
+SessionStart civil(year_month_day day)
+{
+    return {false, {}, day};
+}
+
+std::vector<std::string> names(const SeasonFile &file)
+{
+    std::vector<std::string> out;
+    for (const FileGrandPrix &gp : file.grands_prix)
+        out.push_back(gp.name);
+    return out;
+}
+
+const FileGrandPrix *find(const SeasonFile &file, std::string_view name)
+{
+    for (const FileGrandPrix &gp : file.grands_prix) {
+        if (gp.name == name)
+            return &gp;
+    }
+    return nullptr;
+}
+
+// A calendar around some lines, with CR LF as the sites write it.
+std::string calendar(const std::string &body)
+{
+    std::string text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + body + "END:VCALENDAR\n";
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string event(const std::string &lines)
+{
+    return "BEGIN:VEVENT\nDTSTAMP:20260101T000000Z\n" + lines + "END:VEVENT\n";
+}
+
+const std::string good_event =
+    event("UID:good\nDTSTART:20261011T050000Z\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n");
+
+std::string read_bytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
+{
+    const SeasonFile file = read_season_file_at(fixtures / "utc_2026.ics");
+    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(file.skipped, "");
+    // The cancelled Emilia Romagna race is left out; the unconfirmed
+    // Spanish one is kept, without its "(TBC)".
+    EXPECT_EQ(names(file), (std::vector<std::string>{"Miami Grand Prix", "Canadian Grand Prix", "Monaco Grand Prix",
+                                                     "Spanish Grand Prix"}));
+    const FileGrandPrix *miami = find(file, "Miami Grand Prix");
+    ASSERT_TRUE(miami);
+    const sys_days friday = 2026y / May / 1;
+    EXPECT_EQ(miami->sessions, (std::vector<FileSession>{
+                                   {utc(friday, 16h + 30min), DayKind::free_practice},
+                                   {utc(friday, 20h + 30min), DayKind::qualifying},
+                                   {utc(friday + days{1}, 16h), DayKind::sprint},
+                                   {utc(friday + days{1}, 20h), DayKind::qualifying},
+                                   {utc(friday + days{2}, 20h), DayKind::race},
+                               }));
+    const FileGrandPrix *canada = find(file, "Canadian Grand Prix");
+    ASSERT_TRUE(canada);
+    ASSERT_EQ(canada->sessions.size(), 5u);
+    EXPECT_EQ(canada->sessions.back(), (FileSession{utc(2026y / May / 24, 18h), DayKind::race}));
+}
+
+TEST(SeasonFile, TimeZonesFromTheFileItself)
+{
+    const SeasonFile file = read_season_file_at(fixtures / "tzid_2026.ics");
+    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(file.skipped, "");
+    EXPECT_EQ(names(file), (std::vector<std::string>{"LENOVO GRAND PRIX DU CANADA", "ARAMCO GRAN PREMIO DE ESPAÑA"}));
+    const FileGrandPrix *canada = find(file, "LENOVO GRAND PRIX DU CANADA");
+    ASSERT_TRUE(canada);
+    // 14:00 in Toronto on Sunday 24 May is 18:00 UTC (daylight saving time).
+    EXPECT_EQ(canada->sessions, (std::vector<FileSession>{
+                                    {utc(2026y / May / 22, 16h + 30min), DayKind::free_practice},
+                                    {utc(2026y / May / 22, 20h), DayKind::free_practice},
+                                    {utc(2026y / May / 23, 16h + 30min), DayKind::free_practice},
+                                    {utc(2026y / May / 23, 20h), DayKind::qualifying},
+                                    {utc(2026y / May / 24, 18h), DayKind::race},
+                                }));
+    // A zone as Windows names it, with rules from 1601: 15:00 in summer in
+    // Barcelona is 13:00 UTC.
+    const FileGrandPrix *spain = find(file, "ARAMCO GRAN PREMIO DE ESPAÑA");
+    ASSERT_TRUE(spain);
+    ASSERT_EQ(spain->sessions.size(), 3u);
+    EXPECT_EQ(spain->sessions.back(), (FileSession{utc(2026y / June / 14, 13h), DayKind::race}));
+}
+
+TEST(SeasonFile, AllDayWeekends)
+{
+    const SeasonFile file = read_season_file_at(fixtures / "all_day_2026.ics");
+    EXPECT_EQ(file.refused, "");
+    // clang-format off
+    const std::vector<FileGrandPrix> expected{
+        {"Monaco Grand Prix", {{civil(2026y / June / 5), DayKind::free_practice},
+                               {civil(2026y / June / 6), DayKind::qualifying},
+                               {civil(2026y / June / 7), DayKind::race}}},
+        {"Canadian Grand Prix", {{civil(2026y / May / 24), DayKind::race}}},
+        {"Miami Grand Prix", {{civil(2026y / May / 2), DayKind::qualifying}}},
+    };
+    // clang-format on
+    EXPECT_EQ(file.grands_prix, expected);
+}
+
+TEST(SeasonFile, JapaneseFeed)
+{
+    const SeasonFile file = read_season_file_at(fixtures / "japanese_2026.ics");
+    EXPECT_EQ(file.refused, "");
+    // clang-format off
+    const std::vector<FileGrandPrix> expected{
+        {"日本GP", {{utc(2026y / March / 27, 2h + 30min), DayKind::free_practice},
+                    {utc(2026y / March / 27, 6h), DayKind::free_practice},
+                    {utc(2026y / March / 28, 2h + 30min), DayKind::free_practice},
+                    {utc(2026y / March / 28, 6h), DayKind::qualifying},
+                    {utc(2026y / March / 29, 5h), DayKind::race}}},
+        {"カナダGP", {{utc(2026y / May / 24, 18h), DayKind::race}}},
+    };
+    // clang-format on
+    EXPECT_EQ(file.grands_prix, expected);
+}
+
+TEST(SeasonFile, TestingAndLaunchesAreLeftOut)
+{
+    const SeasonFile file = read_season_file_at(fixtures / "testing_2026.ics");
+    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(file.skipped, "");
+    EXPECT_EQ(names(file), std::vector<std::string>{"Australian Grand Prix"});
+}
+
+// One timed event each: what its summary (and UID) say about the session
+// and the Grand Prix, in the languages the sites write.
+TEST(SeasonFile, SessionWordsAndNames)
+{
+    struct Case {
+        std::string_view summary;
+        std::string_view uid;
+        std::string_view name; // empty: left out
+        DayKind kind;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"F1: Practice 1 (Japanese Grand Prix)", "", "Japanese Grand Prix", DayKind::free_practice},
+        {"F1: Sprint Shootout (Chinese Grand Prix)", "", "Chinese Grand Prix", DayKind::qualifying},
+        {"F1: Sprint (Chinese Grand Prix)", "", "Chinese Grand Prix", DayKind::sprint},
+        {"F1: Race (Japanese Grand Prix)", "", "Japanese Grand Prix", DayKind::race},
+        {"F1: フリー走行1 (日本GP)", "", "日本GP", DayKind::free_practice},
+        {"F1: スプリント予選 (中国GP)", "", "中国GP", DayKind::qualifying},
+        {"F1: スプリント (中国GP)", "", "中国GP", DayKind::sprint},
+        {"F1: 決勝 (日本GP)", "", "日本GP", DayKind::race},
+        {"F1: 1. Freies Training (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::free_practice},
+        {"F1: Qualifikation (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::qualifying},
+        {"F1: (ABGESAGT) Rennen (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::race},
+        {"F1: Essais Libres 2 (Grand Prix de Monaco)", "", "Grand Prix de Monaco", DayKind::free_practice},
+        {"F1: Qualifications Sprint (Grand Prix de Belgique)", "", "Grand Prix de Belgique", DayKind::qualifying},
+        {"F1: Course (Grand Prix de Monaco)", "", "Grand Prix de Monaco", DayKind::race},
+        {"F1: Entrenamientos Libres 3 (Gran Premio de España)", "", "Gran Premio de España", DayKind::free_practice},
+        {"F1: Clasificación (Gran Premio de España)", "", "Gran Premio de España", DayKind::qualifying},
+        {"F1: Carrera (Gran Premio de España)", "", "Gran Premio de España", DayKind::race},
+        {"F1: Prove Libere 1 (Gran Premio d'Italia)", "", "Gran Premio d'Italia", DayKind::free_practice},
+        {"F1: Gara (Gran Premio d'Italia)", "", "Gran Premio d'Italia", DayKind::race},
+        {"F1: Treino Livre 1 (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::free_practice},
+        {"F1: Classificação (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::qualifying},
+        {"F1: Corrida (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::race},
+        {"F1: Vrije Training 1 (Grand Prix van Nederland)", "", "Grand Prix van Nederland", DayKind::free_practice},
+        {"F1: Kwalificatie (Grand Prix van Nederland)", "", "Grand Prix van Nederland", DayKind::qualifying},
+        {"FORMULA 1 MAGYAR NAGYDÍJ 2026 - Race", "", "MAGYAR NAGYDÍJ", DayKind::race},
+        {"FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2026 - Sprint Qualifying", "", "GROSSER PREIS VON ÖSTERREICH", DayKind::qualifying},
+        {"FORMULA 1 QATAR AIRWAYS QATAR GRAND PRIX 2026 - Sprint", "", "QATAR AIRWAYS QATAR GRAND PRIX", DayKind::sprint},
+        // A Grand Prix and no session: the race.
+        {"Japanese Grand Prix", "", "Japanese Grand Prix", DayKind::race},
+        // The UID's part wins over words in any language.
+        {"F1: Kwalifikacje (Grand Prix Austrii)", "http://2026.example.org/#GP11_2026_qualifying", "Grand Prix Austrii", DayKind::qualifying},
+        {"F1: 予選 (日本GP)", "http://2026.example.org/#GP17_2026_sprintQualifying", "日本GP", DayKind::qualifying},
+        // Not a session of a Grand Prix.
+        {"F1: Pre-Season Testing (Bahrain)", "", "", DayKind::none},
+        {"FORMULA 1 ARAMCO PRE-SEASON TESTING 2026 - Day 1", "", "", DayKind::none},
+        {"F1: Season Launch (London)", "http://2026.example.org/#L1_2026", "", DayKind::none},
+        {"F1: Press Conference (Japanese Grand Prix)", "", "", DayKind::none},
+        {"Formula One season ends", "", "", DayKind::none},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.summary);
+        std::string lines = "DTSTART:20260705T130000Z\nSUMMARY:" + std::string(c.summary) + "\n";
+        if (!c.uid.empty())
+            lines += "UID:" + std::string(c.uid) + "\n";
+        const SeasonFile file = read_season_file(calendar(event(lines)));
+        if (c.name.empty()) {
+            EXPECT_EQ(file.refused, "no Grand Prix session");
+            continue;
+        }
+        const std::vector<FileGrandPrix> expected{{std::string(c.name), {{utc(2026y / July / 5, 13h), c.kind}}}};
+        EXPECT_EQ(file.grands_prix, expected);
+    }
+}
+
+// Sessions are grouped by the UID's Grand Prix where there is one, else by
+// the name once the session words are off, whatever its case.
+TEST(SeasonFile, SessionsGroupedByUidOrName)
+{
+    const std::string body =
+        event("UID:a/#GP08_2026_fp1\nDTSTART:20260605T113000Z\nSUMMARY:F1: FP1 (Monaco Grand Prix)\n") +
+        event("UID:a/#GP08_2026_gp\nDTSTART:20260607T130000Z\nSUMMARY:F1: Grand Prix (Monte Carlo)\n") +
+        event("UID:b1\nDTSTART:20260606T140000Z\nSUMMARY:FORMULA 1 GRAND PRIX DE MONACO 2026 - Qualifying\n") +
+        event("UID:b2\nDTSTART:20260607T130000Z\nSUMMARY:Formula 1 Grand Prix de Monaco 2026 - Race\n") +
+        event("UID:a/#GP09_2026_gp\nDTSTART:20260614T130000Z\nSUMMARY:F1: Grand Prix (Monaco Grand Prix)\n");
+    const SeasonFile file = read_season_file(calendar(body));
+    EXPECT_EQ(file.refused, "");
+    // clang-format off
+    const std::vector<FileGrandPrix> expected{
+        {"Monaco Grand Prix", {{utc(2026y / June / 5, 11h + 30min), DayKind::free_practice},
+                               {utc(2026y / June / 7, 13h), DayKind::race}}},
+        {"GRAND PRIX DE MONACO", {{utc(2026y / June / 6, 14h), DayKind::qualifying},
+                                  {utc(2026y / June / 7, 13h), DayKind::race}}},
+        {"Monaco Grand Prix", {{utc(2026y / June / 14, 13h), DayKind::race}}},
+    };
+    // clang-format on
+    EXPECT_EQ(file.grands_prix, expected);
+}
+
+// Floating times and all-day dates stand as they are, in no zone; a zone
+// named UTC is UTC.
+TEST(SeasonFile, FloatingAndUtcNamedTimes)
+{
+    const std::string body =
+        event("UID:1\nDTSTART:20260705T150000\nSUMMARY:British Grand Prix - Race\n") +
+        event("UID:2\nDTSTART;TZID=UTC:20260704T150000\nSUMMARY:British Grand Prix - Qualifying\n") +
+        event("UID:3\nDTSTART;VALUE=DATE:20260703\nDTEND;VALUE=DATE:20260705\nSUMMARY:British Grand Prix - FP1\n");
+    const SeasonFile file = read_season_file(calendar(body));
+    const std::vector<FileGrandPrix> expected{{"British Grand Prix",
+                                               {{civil(2026y / July / 5), DayKind::race},
+                                                {utc(2026y / July / 4, 15h), DayKind::qualifying},
+                                                {civil(2026y / July / 3), DayKind::free_practice}}}};
+    EXPECT_EQ(file.grands_prix, expected);
+}
+
+// A zone with its history, as zone services write it: the rules of New
+// York before 2007 and since, each observance with a rule from long ago.
+// Times in each era, and on either side of the changes that moved, come out
+// in UTC by the rules of their year.
+TEST(SeasonFile, ZoneRulesOverTheYears)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\nTZID:America/New_York\n"
+                             "BEGIN:DAYLIGHT\nDTSTART:19870405T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+                             "RRULE:FREQ=YEARLY;UNTIL=20060402T070000Z;BYMONTH=4;BYDAY=1SU\nEND:DAYLIGHT\n"
+                             "BEGIN:DAYLIGHT\nDTSTART:20070311T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\n"
+                             "BEGIN:STANDARD\nDTSTART:19671029T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+                             "RRULE:FREQ=YEARLY;UNTIL=20061029T060000Z;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
+                             "BEGIN:STANDARD\nDTSTART:20071104T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+                             "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nEND:STANDARD\nEND:VTIMEZONE\n";
+    struct Case {
+        std::string_view local;
+        sys_seconds utc;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"20050403T120000", sys_days{2005y / April / 3} + 16h},   // the first Sunday of April
+        {"20051028T120000", sys_days{2005y / October / 28} + 16h}, // before the last Sunday of October
+        {"20051030T120000", sys_days{2005y / October / 30} + 17h},
+        {"20260308T120000", sys_days{2026y / March / 8} + 16h},    // the second Sunday of March
+        {"20260307T120000", sys_days{2026y / March / 7} + 17h},
+        {"20261030T120000", sys_days{2026y / October / 30} + 16h}, // before the first Sunday of November
+        {"20261101T120000", sys_days{2026y / November / 1} + 17h},
+    };
+    // clang-format on
+    for (const bool alone : {true, false}) {
+        // Alone, and with a time of the other era in the same file.
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.local) + (alone ? " alone" : " with 1990"));
+            std::string body = zone + event("UID:a\nDTSTART;TZID=America/New_York:" + std::string(c.local) +
+                                            "\nSUMMARY:Miami Grand Prix - Race\n");
+            if (!alone)
+                body += event("UID:b\nDTSTART;TZID=America/New_York:19900701T120000\nSUMMARY:Old Grand Prix\n");
+            const SeasonFile file = read_season_file(calendar(body));
+            ASSERT_FALSE(file.grands_prix.empty()) << file.refused;
+            EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
+        }
+    }
+
+    // São Paulo kept daylight saving time until 2019: its old rules end, and
+    // a November race is at 14:00 at UTC-3.
+    const std::string sao_paulo = "BEGIN:VTIMEZONE\nTZID:America/Sao_Paulo\n"
+                                  "BEGIN:DAYLIGHT\nDTSTART:20081019T000000\nTZOFFSETFROM:-0300\nTZOFFSETTO:-0200\n"
+                                  "RRULE:FREQ=YEARLY;UNTIL=20181104T030000Z;BYMONTH=11;BYDAY=1SU\nEND:DAYLIGHT\n"
+                                  "BEGIN:STANDARD\nDTSTART:20090215T000000\nTZOFFSETFROM:-0200\nTZOFFSETTO:-0300\n"
+                                  "RRULE:FREQ=YEARLY;UNTIL=20190217T020000Z;BYMONTH=2;BYDAY=3SU\nEND:STANDARD\n"
+                                  "BEGIN:STANDARD\nDTSTART:20190217T000000\nTZOFFSETFROM:-0300\nTZOFFSETTO:-0300\n"
+                                  "END:STANDARD\nEND:VTIMEZONE\n";
+    const SeasonFile file = read_season_file(calendar(
+        sao_paulo +
+        event("UID:a\nDTSTART;TZID=America/Sao_Paulo:20261108T140000\nSUMMARY:Grande Prêmio de São Paulo\n")));
+    EXPECT_EQ(file.grands_prix, (std::vector<FileGrandPrix>{{"Grande Prêmio de São Paulo",
+                                                             {{utc(2026y / November / 8, 17h), DayKind::race}}}}));
+}
+
+std::string every_minute_zone()
+{
+    return "BEGIN:VTIMEZONE\nTZID:Every/Minute\nBEGIN:STANDARD\nDTSTART:19700101T000000\nRRULE:FREQ=MINUTELY\n"
+           "TZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nEND:STANDARD\nEND:VTIMEZONE\n" +
+           event("UID:m\nDTSTART;TZID=Every/Minute:20261011T050000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n");
+}
+
+std::string nested(int depth)
+{
+    std::string body;
+    for (int i = 0; i < depth; ++i)
+        body += "BEGIN:X-LEVEL\n";
+    for (int i = 0; i < depth; ++i)
+        body += "END:X-LEVEL\n";
+    return body;
+}
+
+// Files refused as a whole, before or after libical: nothing of them is
+// shown, and the reason says why.
+TEST(SeasonFile, RefusedFiles)
+{
+    const std::string utc_feed = read_bytes(fixtures / "utc_2026.ics");
+    ASSERT_FALSE(utc_feed.empty());
+    const char png_head[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+    const std::string png(png_head, sizeof png_head - 1);
+    std::string with_nul = utc_feed;
+    with_nul.insert(with_nul.find("SUMMARY"), std::string("SUMMARY:A\0B\r\n", 13));
+    const std::string long_description = "DESCRIPTION:" + std::string(20 * 1024, 'x') + "\n";
+    std::string folded_description = "DESCRIPTION:";
+    for (int i = 0; i < 300; ++i)
+        folded_description += std::string(74, 'y') + "\n ";
+    folded_description += "end\n";
+    std::string many_lines;
+    for (int i = 0; i < 10001; ++i)
+        many_lines += "X-LINE:1\n";
+
+    struct Case {
+        std::string_view what;
+        std::string bytes;
+        std::string_view refused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"empty", "", "empty"},
+        {"blank lines", "\r\n\r\n  \r\n", "empty"},
+        {"not iCalendar", "<html><body>Formula 1 calendar</body></html>\n", "not an iCalendar file"},
+        {"a vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "not an iCalendar file"},
+        {"binary", png, "contains NUL bytes"},
+        {"NUL in an event", with_nul, "contains NUL bytes"},
+        {"truncated in an event", utc_feed.substr(0, utc_feed.size() / 2), "truncated: no END:VCALENDAR"},
+        {"no end at all", "BEGIN:VCALENDAR\r\n", "truncated: no END:VCALENDAR"},
+        {"invalid UTF-8", calendar(event("DTSTART:20261011T050000Z\nSUMMARY:F1: Race (Japanese Grand Prix) \xC3\x28\n")), "not UTF-8 text"},
+        {"overlong UTF-8", calendar(good_event + "X-NOTE:\xC0\xAF\n"), "not UTF-8 text"},
+        {"a surrogate", calendar(good_event + "X-NOTE:\xED\xA0\x80\n"), "not UTF-8 text"},
+        {"cut UTF-8 at a fold", calendar(good_event + "X-NOTE:caf\xC3\n ok\n"), "not UTF-8 text"},
+        {"over 1 MiB", calendar(good_event + std::string(max_season_file_bytes, '\n')), "over 1 MiB"},
+        {"a long line", calendar(good_event + long_description), "a line over 16 KiB"},
+        {"a long folded line", calendar(good_event + folded_description), "a line over 16 KiB"},
+        {"too many lines", calendar(good_event + many_lines), "over 10000 lines"},
+        {"nested too deeply", calendar(good_event + nested(8)), "components nested too deeply"},
+        {"every minute", calendar(every_minute_zone()), "a time-zone rule libical cannot expand cheaply"},
+        {"hourly by the hour",
+         calendar("BEGIN:VTIMEZONE\nTZID:H\nBEGIN:DAYLIGHT\nDTSTART:19700101T000000\nRRULE:FREQ=YEARLY;BYHOUR=1,2,3\n"
+                  "TZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nEND:DAYLIGHT\nEND:VTIMEZONE\n" + good_event),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"a rule from year 1",
+         calendar("BEGIN:VTIMEZONE\nTZID:Y\nBEGIN:STANDARD\nDTSTART:00010101T000000\nRRULE:FREQ=YEARLY\n"
+                  "TZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nEND:STANDARD\nEND:VTIMEZONE\n" + good_event),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"no events", calendar(""), "no Grand Prix session"},
+        {"only testing", calendar(event("DTSTART:20260211T070000Z\nSUMMARY:F1: Pre-Season Testing (Bahrain)\n")), "no Grand Prix session"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeasonFile file = read_season_file(c.bytes);
+        EXPECT_EQ(file.refused, c.refused);
+        EXPECT_TRUE(file.grands_prix.empty());
+    }
+    // Just inside the limits, the same files are read.
+    EXPECT_EQ(read_season_file(calendar(good_event + nested(7))).refused, "");
+    EXPECT_EQ(
+        read_season_file(calendar(good_event + "DESCRIPTION:" + std::string(16 * 1024 - 12, 'x') + "\n")).refused,
+        "");
+}
+
+// Events with a bad date, time or zone are skipped and counted; the rest of
+// the file is read.
+TEST(SeasonFile, SkippedEvents)
+{
+    const auto race = [](const std::string &start) {
+        return event(start + "\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n");
+    };
+    struct Case {
+        std::string_view what;
+        std::string bad;
+        std::string_view skipped;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"30 February", race("DTSTART:20260230T050000Z"), "1 event skipped: 1 with an invalid date"},
+        {"month 13", race("DTSTART:20261311T050000Z"), "1 event skipped: 1 with an invalid date"},
+        {"year 0", race("DTSTART:00001011T050000Z"), "1 event skipped: 1 with an invalid date"},
+        {"year 99999", race("DTSTART:999991011T050000Z"), "1 event skipped: 1 with an invalid date"},
+        {"hour 25", race("DTSTART:20261011T250000Z"), "1 event skipped: 1 with an invalid date"},
+        {"garbage", race("DTSTART:2026-10-11 05:00"), "1 event skipped: 1 with an invalid date"},
+        {"no time after T", race("DTSTART:20261011T"), "1 event skipped: 1 with an invalid date"},
+        {"all-day 31 April", race("DTSTART;VALUE=DATE:20260431"), "1 event skipped: 1 with an invalid date"},
+        {"a weekend of a month", event("DTSTART;VALUE=DATE:20260601\nDTEND;VALUE=DATE:20260701\nSUMMARY:Japanese Grand Prix\n"),
+         "1 event skipped: 1 with an invalid date"},
+        {"a weekend ending in 31 June", event("DTSTART;VALUE=DATE:20260629\nDTEND;VALUE=DATE:20260631\nSUMMARY:Japanese Grand Prix\n"),
+         "1 event skipped: 1 with an invalid date"},
+        {"no DTSTART", race("DTEND:20261011T070000Z"), "1 event skipped: 1 with no start"},
+        {"unknown zone", race("DTSTART;TZID=Mars/Olympus_Mons:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
+        {"a zone the file does not define", race("DTSTART;TZID=Europe/Paris:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
+        {"several reasons", race("DTSTART:20260230T050000Z") + race("DTSTART:20261311T050000Z") +
+                            race("DTSTART;TZID=Europe/Paris:20261011T050000") + race("DTEND:20261011T070000Z"),
+         "4 events skipped: 2 with an invalid date, 1 with no start, 1 with an unknown time zone"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeasonFile with_good = read_season_file(calendar(c.bad + good_event));
+        EXPECT_EQ(with_good.refused, "");
+        EXPECT_EQ(with_good.skipped, c.skipped);
+        const std::vector<FileGrandPrix> expected{
+            {"Japanese Grand Prix", {{utc(2026y / October / 11, 5h), DayKind::race}}}};
+        EXPECT_EQ(with_good.grands_prix, expected);
+        // Alone, nothing is left to show.
+        const SeasonFile alone = read_season_file(calendar(c.bad));
+        EXPECT_EQ(alone.refused, "no Grand Prix session");
+        EXPECT_EQ(alone.skipped, c.skipped);
+    }
+}
+
+// Runs a check as the user nobody in a child (permissions hold for anyone
+// but root); its report, empty when it passed.
+std::string as_nobody(const std::function<std::string()> &check)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "pipe failed";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        close(out[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            report = std::string("cannot become nobody: ") + std::strerror(errno);
+        else
+            report = check();
+        if (write(out[1], report.data(), report.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (the child failed)";
+    return report;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "season_file_test.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+        chmod(path_.c_str(), 0755);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// What stands at the path is refused without blocking when it is not a
+// readable regular file of a sane size.
+TEST(SeasonFile, WhatStandsAtThePath)
+{
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    const fs::path fifo = tmp.path() / "fifo.ics";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path folder = tmp.path() / "x.ics";
+    fs::create_directory(folder);
+    const fs::path loop = tmp.path() / "loop.ics";
+    fs::create_symlink(loop, loop);
+    const fs::path big = tmp.path() / "big.ics";
+    std::ofstream(big) << "BEGIN:VCALENDAR\r\n";
+    fs::resize_file(big, max_season_file_bytes + 1);
+    const fs::path link = tmp.path() / "link.ics";
+    fs::create_symlink(fixtures / "utc_2026.ics", link);
+
+    struct Case {
+        std::string_view what;
+        fs::path path;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, "not a regular file"},
+        {"a device", "/dev/null", "not a regular file"},
+        {"a folder", folder, "not a regular file"},
+        {"a symlink loop", loop, std::string("cannot be read: ") + std::strerror(ELOOP)},
+        {"nothing", tmp.path() / "missing.ics", std::string("cannot be read: ") + std::strerror(ENOENT)},
+        {"over 1 MiB", big, "over 1 MiB"},
+        {"a link to a season", link, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_season_file_at(c.path).refused, c.refused);
+    }
+}
+
+TEST(SeasonFile, UnreadableFile)
+{
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    const fs::path path = tmp.path() / "private.ics";
+    fs::copy_file(fixtures / "utc_2026.ics", path);
+    chmod(path.c_str(), 0600);
+    const std::string report = as_nobody([&] {
+        const std::string refused = read_season_file_at(path).refused;
+        const std::string expected = std::string("cannot be read: ") + std::strerror(EACCES);
+        return refused == expected ? std::string() : "refused \"" + refused + "\", not \"" + expected + "\"";
+    });
+    EXPECT_EQ(report, "");
+}
+
+} // namespace
+} // namespace toriv
