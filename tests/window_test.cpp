@@ -193,7 +193,7 @@ private slots:
         auto all_day = [](year_month_day d, toriv::DayKind kind) {
             return toriv::FileSession{{false, {}, d}, kind};
         };
-        const toriv::SeasonFile file{
+        const toriv::SeasonFile season{
             {{"Miami Grand Prix",
               {all_day(2026y / May / 1, toriv::DayKind::qualifying), all_day(2026y / May / 2, toriv::DayKind::sprint),
                all_day(2026y / May / 3, toriv::DayKind::race)}},
@@ -207,7 +207,7 @@ private slots:
         toriv::toriv w(file(), [today] { return today; },
                        [&] {
                            ++loads;
-                           return toriv::Seasons::from_files({&file, 1});
+                           return toriv::Seasons::from_files({&season, 1});
                        });
         w.show();
         QCOMPARE(loads, 1);
