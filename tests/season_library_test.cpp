@@ -1,0 +1,216 @@
+// Where season files are found, which one wins a year, what is said about a
+// bad one and when, and the cache that spares reading them again.
+#include "seasons/season_library.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace toriv {
+namespace {
+
+using namespace std::chrono;
+namespace fs = std::filesystem;
+
+// A season of one all-day weekend, so that no time zone matters.
+std::string weekend_file(year_month_day friday, const char *name)
+{
+    auto date = [](year_month_day d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                      static_cast<unsigned>(d.day()));
+        return std::string(text);
+    };
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + date(friday) +
+           "@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + date(friday) +
+           "\r\nDTEND;VALUE=DATE:" + date(year_month_day{sys_days{friday} + days{3}}) + "\r\nSUMMARY:" + name +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+class SeasonLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("season_library_test." + std::to_string(::getpid()) + "." +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        user_ = root_ / "user";
+        system_ = root_ / "system";
+        fs::create_directories(user_);
+        fs::create_directories(system_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Writes a file and gives it a modification time, seconds from a fixed
+    // moment, so that "modified last" does not hang on the clock.
+    void put(const fs::path &path, const std::string &text, int age_seconds = 0)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(1000 + age_seconds));
+    }
+
+    SeasonLibrary library(fs::path cache = {})
+    {
+        return SeasonLibrary({user_, system_}, std::move(cache),
+                             [this](const std::string &line) { reports_.push_back(line); });
+    }
+
+    fs::path root_, user_, system_;
+    std::vector<std::string> reports_;
+};
+
+TEST(SeasonFolders, FromTheEnvironment)
+{
+    struct Case {
+        const char *name;
+        const char *home, *data_home, *data_dirs, *cache_home;
+        std::vector<fs::path> folders;
+        fs::path cache;
+    };
+    const Case cases[] = {
+        {"defaults",
+         "/home/u",
+         nullptr,
+         nullptr,
+         nullptr,
+         {"/home/u/.local/share/toriv/seasons", "/usr/local/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache"},
+        {"XDG folders",
+         "/home/u",
+         "/data",
+         "/opt/share:/usr/share",
+         "/cache",
+         {"/data/toriv/seasons", "/opt/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/cache/toriv/seasons.cache"},
+        {"relative and repeated folders ignored",
+         "/home/u",
+         "data",
+         "rel:/usr/share:/usr/share",
+         "cache",
+         {"/home/u/.local/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache"},
+        {"no home", nullptr, nullptr, "/usr/share", nullptr, {"/usr/share/toriv/seasons"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = [](const char *var, const char *value) {
+            if (value)
+                setenv(var, value, 1);
+            else
+                unsetenv(var);
+        };
+        set("HOME", c.home);
+        set("XDG_DATA_HOME", c.data_home);
+        set("XDG_DATA_DIRS", c.data_dirs);
+        set("XDG_CACHE_HOME", c.cache_home);
+        EXPECT_EQ(default_season_folders(), c.folders);
+        EXPECT_EQ(default_season_cache(), c.cache);
+    }
+}
+
+// The user's folder beats the system's; within a folder the file modified
+// last wins its years, whatever its name; only ".ics" files, in any case.
+TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
+{
+    put(system_ / "2026.ics", weekend_file(2026y / October / 2, "Japanese Grand Prix"), 300);
+    put(system_ / "2027.ics", weekend_file(2027y / April / 2, "Japanese Grand Prix"), 200);
+    put(user_ / "calendar.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"), 100);
+    put(user_ / "calendar (1).ICS", weekend_file(2026y / October / 16, "Japanese Grand Prix"), 50);
+    put(user_ / "notes.txt", weekend_file(2026y / November / 6, "Brazilian Grand Prix"));
+
+    auto lib = library();
+    const Seasons seasons = lib.load();
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 18}), DayKind::race);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 11}), DayKind::none);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 4}), DayKind::none);
+    EXPECT_EQ(seasons.kind_on(sys_days{2027y / April / 4}), DayKind::race);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / November / 8}), DayKind::none);
+    EXPECT_EQ(lib.files(), (std::vector<fs::path>{user_ / "calendar (1).ICS", user_ / "calendar.ics",
+                                                  system_ / "2027.ics", system_ / "2026.ics"}));
+
+    // The older file brought up to date wins again.
+    put(user_ / "calendar.ics", weekend_file(2026y / October / 23, "Japanese Grand Prix"), 10);
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 25}), DayKind::race);
+    EXPECT_TRUE(reports_.empty());
+}
+
+// A bad file is told once, and again only after it changes; the good
+// files beside it still count.
+TEST_F(SeasonLibraryTest, ABadFileIsToldOncePerChange)
+{
+    put(user_ / "good.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    put(user_ / "bad.ics", "this is not a calendar\n");
+    auto lib = library();
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].rfind("toriv: " + (user_ / "bad.ics").string() + ": ", 0), 0u) << reports_[0];
+
+    lib.load();
+    EXPECT_EQ(reports_.size(), 1u);
+    put(user_ / "bad.ics", "still not a calendar, and longer\n", 5);
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    EXPECT_EQ(reports_.size(), 2u);
+}
+
+// What was read is kept in the cache and taken from it while the file is
+// the same; a damaged cache is read around; without season files nothing
+// is written at all.
+TEST_F(SeasonLibraryTest, TheCacheStandsInForUnchangedFiles)
+{
+    const fs::path cache = root_ / "cache/toriv/seasons.cache";
+    library(cache).load();
+    EXPECT_FALSE(fs::exists(cache.parent_path()));
+
+    put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    library(cache).load();
+    ASSERT_TRUE(fs::exists(cache));
+
+    // A cache that says otherwise for the same file is believed: it is
+    // what spares the reading.
+    std::ifstream in(cache, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    auto entries = parse_season_cache(text);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    entries->begin()->second.second.grands_prix[0].sessions[0].start.civil = 2026y / October / 1;
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << format_season_cache(*entries);
+    EXPECT_EQ(library(cache).load().kind_on(sys_days{2026y / October / 1}), DayKind::free_practice);
+
+    for (const std::string &damaged : {std::string("garbage"), text.substr(0, text.size() / 2), std::string()}) {
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(library(cache).load().kind_on(sys_days{2026y / October / 9}), DayKind::free_practice);
+    }
+}
+
+// The cache's text: what is written reads back the same, and no cut of it
+// passes for a whole one.
+TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
+{
+    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    files["/s/a b\nc.ics"] = {{1, 2, 3, -4},
+                              {{{"Miami Grand Prix",
+                                 {{{true, sys_seconds{seconds{1777655400}}, {}}, DayKind::sprint},
+                                  {{false, {}, 2026y / May / 3}, DayKind::race}}},
+                                {"", {}}},
+                               {},
+                               "1 event skipped: 1 with an invalid date"}};
+    files["/s/bad.ics"] = {{5, 6, 7, 8}, {{}, "not an iCalendar file", {}}};
+    const std::string text = format_season_cache(files);
+    EXPECT_EQ(parse_season_cache(text), files);
+    for (std::size_t n = 0; n < text.size(); ++n)
+        ASSERT_FALSE(parse_season_cache(text.substr(0, n))) << n;
+    EXPECT_FALSE(parse_season_cache(text + "F"));
+}
+
+} // namespace
+} // namespace toriv
