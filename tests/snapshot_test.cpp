@@ -1,5 +1,7 @@
 // toriv-snapshot as other tools use it: its arguments, exit statuses and the
 // JSON it reads back from the widgets.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,9 +19,17 @@ class TestSnapshot : public QObject {
         QByteArray out, err;
     };
 
-    static Run run(const QStringList &args)
+    static Run run(const QStringList &args, const QString &home = {})
     {
         QProcess p;
+        if (!home.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home);
+            env.remove(QStringLiteral("XDG_DATA_HOME"));
+            env.remove(QStringLiteral("XDG_CACHE_HOME"));
+            env.insert(QStringLiteral("TZ"), QStringLiteral("UTC0"));
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(TORIV_SNAPSHOT), args);
         if (!p.waitForFinished(30000))
             return {-1, {}, {}};
@@ -95,6 +105,41 @@ private slots:
 
         QImage image(png);
         QCOMPARE(image.size(), QSize(512, 542)); // 256 x 271 at a ratio of 2
+    }
+
+    // Seasons from the user's folder (or --seasons alone) show as the
+    // built-in ones do; a bad file beside them costs one line on stderr and
+    // nothing else. Without a season file nothing is written anywhere.
+    void seasonFilesFromTheFolders()
+    {
+        QTemporaryDir home;
+        const Run none = run({"--today", "2026-05-02", "--json", "-"}, home.path());
+        QCOMPARE(none.status, 0);
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QJsonDocument::fromJson(none.out).object()["lines"].toArray(), (QJsonArray{"", "", ""}));
+
+        const QString folder = home.filePath(QStringLiteral(".local/share/toriv/seasons"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(TORIV_SEASON_FILES "/utc_2026.ics"), folder + "/f1-2026.ics"));
+        QFile bad(folder + "/bad.ics");
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("<html>not found</html>\n") > 0);
+        bad.close();
+        for (const QStringList &where : {QStringList{}, QStringList{"--seasons", folder}}) {
+            const Run r = run(QStringList{"--today", "2026-05-02", "--json", "-"} + where, home.path());
+            QCOMPARE(r.status, 0);
+            const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+            QCOMPARE(o["status"].toString(), QStringLiteral("今日はｽﾌﾟﾘﾝﾄです。"));
+            QCOMPARE(o["lines"].toArray(), (QJsonArray{"5/01～03 マイアミＧＰ", "5/22～24 カナダＧＰ", ""}));
+            QCOMPARE(o["cells"].toArray()[7].toObject()["back"].toString(), QStringLiteral("#80ff80"));
+            // (Qt may say its own piece about the environment first.)
+            QList<QByteArray> told;
+            for (const QByteArray &line : r.err.split('\n')) {
+                if (line.startsWith("toriv: "))
+                    told << line;
+            }
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].startsWith("toriv: " + QFile::encodeName(folder) + "/bad.ics: "), r.err.constData());
+        }
     }
 };
 
