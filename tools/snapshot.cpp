@@ -31,6 +31,16 @@
 
 namespace {
 
+// Day cell k (0..41), found by its name and index as assistive technology
+// sees it.
+const QLabel *find_day_cell(const QWidget &window, int index)
+{
+    for (const QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
+        if (label->property("index").toInt() == index)
+            return label;
+    return nullptr;
+}
+
 struct Options {
     QDate today = QDate::currentDate();
     std::optional<std::chrono::year_month> month;
@@ -111,7 +121,7 @@ QJsonObject read_back(const QWidget &window)
     };
     QJsonArray cells;
     for (int k = 0; k < 42; ++k) {
-        const QLabel *cell = toriv::find_day_cell(window, k);
+        const QLabel *cell = find_day_cell(window, k);
         const QFont font = cell->font();
         cells.append(QJsonObject{
             {"text", cell->text()},
