@@ -8,7 +8,7 @@
 int main(int argc, char *argv[])
 {
     toriv::prefer_x11_on_wayland();
-    toriv::exit_quietly_without_display();
+    toriv::summarise_display_failure();
     QApplication app(argc, argv);
     toriv::prepare_application(app);
 

@@ -203,14 +203,6 @@ year_month_day to_year_month_day(QDate date)
     return year{date.year()} / month{static_cast<unsigned>(date.month())} / day{static_cast<unsigned>(date.day())};
 }
 
-QLabel *find_day_cell(const QWidget &window, int index)
-{
-    for (QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
-        if (label->property("index").toInt() == index)
-            return label;
-    return nullptr;
-}
-
 bool DayCell::set_day(const Day &day)
 {
     if (day == day_)
@@ -284,8 +276,8 @@ void ColourButton::paintEvent(QPaintEvent *)
     painter.drawText(inner, Qt::AlignCenter, text());
 }
 
-toriv::toriv(QString position_file, Today today, QWidget *parent)
-    : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today))
+toriv::toriv(QString position_file, Today today, WindowPlaces places, QWidget *parent)
+    : QWidget(parent), position_file_(std::move(position_file)), today_(std::move(today)), places_(places)
 {
     static const bool factory_installed = [] {
         QAccessible::installFactory(&accessible_for);
@@ -433,7 +425,7 @@ void toriv::Load()
     }
     // The design place is brought onto a small screen once the window
     // manager has framed the window (see paintEvent).
-    fit_design_place_ = !restored_twips_ && platform_knows_window_places();
+    fit_design_place_ = !restored_twips_ && places_ == WindowPlaces::known;
     normal_pos_ = pos();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
@@ -543,7 +535,7 @@ void toriv::write_position()
 {
     // Where the platform cannot tell the window's place, the stored place
     // is kept rather than overwritten with a made-up one.
-    if (!platform_knows_window_places())
+    if (places_ != WindowPlaces::known)
         return;
 
     // A window that has not moved since start writes back exactly what was

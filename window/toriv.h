@@ -16,6 +16,7 @@
 #pragma once
 
 #include "monthview/month_view.h"
+#include "window/app_setup.h"
 #include "window/position_format.h"
 
 #include <QDate>
@@ -45,10 +46,6 @@ constexpr int px(int twips)
 // A date from Qt as a calendar date; an invalid QDate gives a date that is
 // not ok().
 std::chrono::year_month_day to_year_month_day(QDate date);
-
-// Day cell k (0..41) of a window, found by its name and index as assistive
-// technology and tests see it; nullptr when there is none.
-QLabel *find_day_cell(const QWidget &window, int index);
 
 // The status line: a label that answers a double-click, and nothing else.
 // Assistive technology reaches the same through the label's one action.
@@ -113,9 +110,11 @@ public:
     using Today = std::function<QDate()>;
 
     // position_file is read once here and written at every close, every
-    // double-click on the status line and the session's end, wherever the
-    // platform can tell the window's place; today gives the local date.
-    explicit toriv(QString position_file, Today today = &QDate::currentDate, QWidget *parent = nullptr);
+    // double-click on the status line and the session's end, where places
+    // are known (by default, where the platform can tell the window's
+    // place); today gives the local date.
+    explicit toriv(QString position_file, Today today = &QDate::currentDate,
+                   WindowPlaces places = platform_window_places(), QWidget *parent = nullptr);
 
     // The shown month: its number 1..12, its year, and its 1st as of the
     // last refresh.
@@ -147,6 +146,7 @@ private:
 
     QString position_file_;
     Today today_;
+    WindowPlaces places_;
 
     // The place read at start and the pixel position it gave, so that a
     // window closed where it opened writes back exactly what was read.
