@@ -51,13 +51,16 @@ display_number_written() {
     [ "$(wc -l <"$work/xvfb.display")" -ge 1 ]
 }
 
-# start_xvfb [WIDTHxHEIGHT]: an Xvfb at 96 dpi on a display number it finds
-# free itself, which never resets (a reset refuses clients for a moment when
-# the last one leaves, e.g. the accessibility bus's launcher); exports DISPLAY and leaves no Wayland or Qt platform choice in
+# start_xvfb [WIDTHxHEIGHT [XVFB ARGUMENT...]]: an Xvfb at 96 dpi on a
+# display number it finds free itself, which never resets (a reset refuses
+# clients for a moment when the last one leaves, e.g. the accessibility bus's
+# launcher); exports DISPLAY and leaves no Wayland or Qt platform choice in
 # the environment, so that Qt runs through X.
 start_xvfb() {
+    xvfb_size="${1:-1280x1024}"
+    [ "$#" -eq 0 ] || shift
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${xvfb_size}x24" -dpi 96 -nolisten tcp -noreset "$@" \
         3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
     display_pids="$display_pids $!"
     wait_for 300 display_number_written || return 1
