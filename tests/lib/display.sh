@@ -118,6 +118,20 @@ x_window_of() {
     xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1
 }
 
+# x_frame_settled WINDOW: true once the window manager has framed the
+# window and the frame stands still, two looks a tenth of a second apart
+# agreeing; the frame is then in $x_frame ("LEFT,TOP,WIDTH,HEIGHT").
+x_frame_settled() {
+    xwininfo -children -id "$1" 2>/dev/null | awk '
+        /Root window id:/ { root = $4 }
+        /Parent window id:/ { parent = $4 }
+        END { exit !(parent != "" && parent != root) }' || return 1
+    x_frame_before="$(x_frame_of "$1")"
+    sleep 0.1
+    x_frame="$(x_frame_of "$1")"
+    [ "$x_frame_before" = "$x_frame" ]
+}
+
 # x_frame_of WINDOW: "LEFT,TOP,WIDTH,HEIGHT" of the frame the window manager
 # put around a client window; the frame's corner is the window's place.
 x_frame_of() {
