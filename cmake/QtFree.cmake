@@ -5,11 +5,12 @@
 # makes a static library that must never see Qt, wherever it is added and
 # whatever was found before it. Two guards keep it so:
 #  - at the end of configuring, its links (followed through every library
-#    they bring) and its include folders and definitions are searched for
-#    Qt, and the configure step fails on a match;
+#    they bring) and their definitions are searched for Qt, and the
+#    configure step fails on a match;
 #  - at build time, before the library is compiled, the compiler is run with
 #    the library's own include folders on a file that includes <QString>:
-#    the build fails if that compiles.
+#    the build fails if that compiles. This one also catches Qt's include
+#    folders, which the first cannot tell from a checkout under ~/Qt.
 include_guard(GLOBAL)
 
 function(toriv_qt_free_library name)
@@ -37,9 +38,15 @@ function(toriv_qt_free_library name)
     add_dependencies(${name} ${name}_has_no_qt)
 endfunction()
 
-# Anything of Qt by name: its targets (Qt6::Core, Qt::Widgets), its include
-# folders (/usr/include/x86_64-linux-gnu/qt6), its definitions (QT_CORE_LIB).
-set(TORIV_QT_PATTERN "(^|[^A-Za-z])(Qt[0-9]*::|[Qq][Tt][0-9]*/|[Qq]t[0-9]*[A-Z][a-z]|QT_[A-Z])")
+# Anything of Qt, by what it is rather than where it lies: a checkout may
+# well sit in ~/Qt or ~/src/qt6, so include folders (which hold the
+# checkout's path) are left to the compile probe, and a library file is
+# judged by its own name, never by its folder.
+#  - a linked target or file: Qt6::Core, Qt::Widgets, libQt6Core.so, -lQt6Core;
+#  - a definition or an option defining one: QT_CORE_LIB, -DQT_NO_DEBUG.
+set(TORIV_QT_TARGET_PATTERN "(^|[^A-Za-z])Qt[0-9]*::")
+set(TORIV_QT_FILE_PATTERN "^(-l|lib)?Qt[0-9]*[A-Z][A-Za-z]*([.]|$)")
+set(TORIV_QT_DEFINITION_PATTERN "^(-D)?QT_[A-Z]")
 
 function(_toriv_check_qt_free)
     get_property(libraries GLOBAL PROPERTY TORIV_QT_FREE_LIBRARIES)
@@ -52,20 +59,19 @@ function(_toriv_check_qt_free)
                 continue()
             endif()
             list(APPEND seen ${item})
-            if(item MATCHES "${TORIV_QT_PATTERN}")
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+            get_filename_component(linked "${item}" NAME)
+            if(item MATCHES "${TORIV_QT_TARGET_PATTERN}" OR linked MATCHES "${TORIV_QT_FILE_PATTERN}")
                 message(FATAL_ERROR "${library} must not use Qt, but it links ${item}")
             endif()
-            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
             if(NOT TARGET ${item})
                 continue()
             endif()
             get_target_property(type ${item} TYPE)
-            set(properties INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES
-                           INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS)
+            set(properties INTERFACE_LINK_LIBRARIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS)
             get_target_property(imported ${item} IMPORTED)
             if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
-                list(APPEND properties LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
-                                       AUTOMOC AUTOUIC AUTORCC)
+                list(APPEND properties LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS AUTOMOC AUTOUIC AUTORCC)
             endif()
             foreach(property IN LISTS properties)
                 get_target_property(value ${item} ${property})
@@ -77,9 +83,13 @@ function(_toriv_check_qt_free)
                 endif()
                 if(property MATCHES "LINK_LIBRARIES$")
                     list(APPEND queue ${value})
-                elseif(value MATCHES "${TORIV_QT_PATTERN}")
-                    message(FATAL_ERROR "${library} must not use Qt, but ${item} has ${property} ${value}")
+                    continue()
                 endif()
+                foreach(entry IN LISTS value)
+                    if(entry MATCHES "${TORIV_QT_DEFINITION_PATTERN}")
+                        message(FATAL_ERROR "${library} must not use Qt, but ${item} has ${property} ${entry}")
+                    endif()
+                endforeach()
             endforeach()
         endwhile()
     endforeach()

@@ -1,9 +1,9 @@
-# One way to register a test, for tests/, tests/faults/ and tests/fuzz/.
+# One way to register a test, for every folder that has tests.
 #
-#   toriv_add_test(<name> GTEST  [LINK <target>...] [LABELS <label>...] [ENVIRONMENT <var=value>...]
-#                  [TIMEOUT <seconds>] [RUN_SERIAL])
-#   toriv_add_test(<name> QTEST  [LINK <target>...] ...)
-#   toriv_add_test(<name> COMMAND <command> [<arg>...] ...)
+#   toriv_add_test(<name> GTEST [LINK <target>...])
+#   toriv_add_test(<name> QTEST [LINK <target>...] [<option>...])
+#   toriv_add_test(<name> COMMAND <command> [<arg>...] [<option>...])
+#     options: LABELS <label>... ENVIRONMENT <var=value>... TIMEOUT <seconds> RUN_SERIAL
 #
 # GTEST builds <name>.cpp against GoogleTest (no Qt unless LINK brings it) and
 # registers each of its cases; a case that calls GTEST_SKIP() shows as skipped.
@@ -12,8 +12,8 @@
 # status 77 marks it skipped, and its last line of output says why.
 #
 # Labels in use: x11 (starts Xvfb), wayland, a11y, package (builds and checks
-# the Debian package), fuzz (a timed libFuzzer run), slow (half a minute or
-# more). The quick loop leaves them out: ctest --preset dev -LE 'x11|wayland|a11y|package|fuzz|slow'.
+# the Debian package), fuzz (a timed libFuzzer run). The quick loop leaves
+# them out: ctest --preset dev -LE 'x11|wayland|a11y|package|fuzz'.
 include_guard(GLOBAL)
 
 set(TORIV_SKIP_RETURN_CODE 77)
@@ -25,33 +25,17 @@ function(toriv_add_test name)
     endif()
 
     if(arg_GTEST)
+        # Its cases are found at build time, past the reach of set_tests_properties().
+        if(arg_LABELS OR arg_ENVIRONMENT OR arg_TIMEOUT OR arg_RUN_SERIAL)
+            message(FATAL_ERROR "toriv_add_test(${name}): a GTEST program takes LINK only")
+        endif()
         find_package(GTest REQUIRED)
         include(GoogleTest)
         add_executable(${name} ${name}.cpp)
         target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
         toriv_warnings(${name})
-        # The cases' properties pass through a generated script, which keeps
-        # no list: labels and variables are joined there one by one.
-        set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-        if(arg_TIMEOUT)
-            list(APPEND properties TIMEOUT ${arg_TIMEOUT})
-        endif()
-        if(arg_RUN_SERIAL)
-            list(APPEND properties RUN_SERIAL TRUE)
-        endif()
-        list(LENGTH arg_LABELS n_labels)
-        list(LENGTH arg_ENVIRONMENT n_environment)
-        if(n_labels GREATER 1 OR n_environment GREATER 1)
-            message(FATAL_ERROR "toriv_add_test(${name}): a GTEST program takes one label and one variable")
-        endif()
-        if(arg_LABELS)
-            list(APPEND properties LABELS ${arg_LABELS})
-        endif()
-        if(arg_ENVIRONMENT)
-            list(APPEND properties ENVIRONMENT ${arg_ENVIRONMENT})
-        endif()
         # GoogleTest prints the reason of a GTEST_SKIP() above "[  SKIPPED ]".
-        gtest_discover_tests(${name} PROPERTIES ${properties})
+        gtest_discover_tests(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
         return()
     endif()
 

@@ -46,7 +46,7 @@ static_assert(year_month_day{sys_days{race_weekends.back().friday} + days{2}} ==
 static_assert(yotei(2002y / March / 1) == DayKind::free_practice);
 static_assert(yotei(2002y / September / 1) == DayKind::race);
 static_assert(yotei(2009y / November / 1) == DayKind::race);
-static_assert(!f1_day(2002y / February / 28) && !f1_day(2009y / November / 2));
+static_assert(!f1_day(sys_days{2002y / February / 28}) && !f1_day(sys_days{2009y / November / 2}));
 
 } // namespace
 } // namespace toriv

@@ -7,7 +7,7 @@
 //
 // Example: weekend_offset(2002y/8/31) == 1, the Saturday of the Belgian
 // weekend that begins on 2002-08-30 and ends on 2002-09-01, so
-// f1_day(2002y/8/31) is true and yotei(2002y/8/31) == DayKind::qualifying,
+// f1_day(sys_days{2002y/8/31}) is true and yotei(2002y/8/31) == DayKind::qualifying,
 // whose status text is "今日は予選です。".
 #pragma once
 
@@ -111,11 +111,6 @@ constexpr std::optional<int> weekend_offset(std::chrono::year_month_day date)
 
 // The race-day test of a grid cell: true on every Friday, Saturday and Sunday
 // of a listed weekend.
-constexpr bool f1_day(std::chrono::year_month_day cell_day)
-{
-    return weekend_offset(cell_day).has_value();
-}
-
 constexpr bool f1_day(std::chrono::sys_days cell_day)
 {
     return weekend_offset(cell_day).has_value();

@@ -6,7 +6,9 @@
 # name, the project cloned into it (the committed HEAD), then scripts/test.sh
 # (or scripts/run.sh, which there has no display and writes a picture) inside
 # it as root, with no locale and nothing else in the environment.
-#   scripts/fresh-root.sh bookworm|trixie [test|run]
+#   scripts/fresh-root.sh bookworm|trixie [test|run|mounts]
+# "mounts" builds and runs nothing: an empty root gets the mounts and the
+# clone, the host's own mounts are checked, and all is taken down again.
 #
 # Needs root (or sudo), mmdebstrap and git. The bare minbase root is kept as a
 # tarball per release and day in the cache folder ($TORIV_ROOT_CACHE, else
@@ -14,7 +16,8 @@
 # starts from the bare root and runs the project's own set-up inside it. The
 # root lives in a scratch folder under ${TMPDIR:-/var/tmp} and is unmounted and
 # deleted at the end; the whole log is kept in build/fresh-root/RELEASE-COMMAND.log and
-# shown when the run fails.
+# shown when the run fails. What it writes in build/ belongs to the checkout's
+# owner, not to root.
 set -eu
 
 # One block, read whole before it runs: a checkout during a run that takes
@@ -23,9 +26,9 @@ set -eu
 release="${1:-}"
 what="${2:-test}"
 case "$release:$what" in
-    bookworm:test | bookworm:run | trixie:test | trixie:run) ;;
+    bookworm:test | bookworm:run | bookworm:mounts | trixie:test | trixie:run | trixie:mounts) ;;
     *)
-        echo "usage: $0 bookworm|trixie [test|run]" >&2
+        echo "usage: $0 bookworm|trixie [test|run|mounts]" >&2
         exit 2
         ;;
 esac
@@ -37,16 +40,24 @@ if [ "$(id -u)" -ne 0 ]; then
     }
     exec sudo ${TORIV_ROOT_CACHE:+TORIV_ROOT_CACHE="$TORIV_ROOT_CACHE"} "$0" "$@"
 fi
-for tool in mmdebstrap git; do
+tools=git
+[ "$what" = mounts ] || tools="mmdebstrap $tools"
+for tool in $tools; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "fresh-root: $tool is missing (apt-get install $tool)" >&2
         exit 1
     }
 done
 
-source_dir="$(cd "$(dirname "$0")/.." && pwd)"
-commit="$(git -C "$source_dir" rev-parse HEAD)"
-if [ -n "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
+source_dir="$(cd "$(dirname "$0")/.." && pwd -P)"
+# Root reading a checkout that another user owns: git refuses such a
+# repository unless told to trust it, here for these commands only (a clone
+# names it by its .git folder).
+git_trusting_source() {
+    git -c safe.directory="$source_dir" -c safe.directory="$source_dir/.git" "$@"
+}
+commit="$(git_trusting_source -C "$source_dir" rev-parse HEAD)"
+if [ -n "$(git_trusting_source -C "$source_dir" status --porcelain --untracked-files=no)" ]; then
     echo "fresh-root: note: uncommitted changes are not tested, only commit $commit"
 fi
 
@@ -81,17 +92,27 @@ base="$cache/$release-minbase-$(date -u +%Y%m%d).tar"
 archives="$cache/$release-archives"
 mkdir -p "$archives/partial"
 
+# build/ and the logs go to the checkout's owner (the user behind sudo), or
+# the user could neither configure the project nor remove build/ afterwards.
+owner="$(stat -c %u:%g "$source_dir")"
+[ -d "$source_dir/build" ] || {
+    mkdir "$source_dir/build"
+    chown "$owner" "$source_dir/build"
+}
 log_dir="$source_dir/build/fresh-root"
 mkdir -p "$log_dir"
 log="$log_dir/$release-$what.log"
 : >"$log"
+chown -R "$owner" "$log_dir"
 
 started=$(date +%s)
 say() {
     echo "fresh-root $release [$(($(date +%s) - started))s]: $*"
 }
 
-if [ ! -s "$base" ]; then
+if [ "$what" = mounts ]; then
+    say "no root is built: only its mounts"
+elif [ ! -s "$base" ]; then
     say "building the minbase root from $mirror and $security"
     partial="$base.partial.$$"
     trap 'rm -f "$partial"' EXIT INT TERM
@@ -137,7 +158,8 @@ trap 'exit 130' INT TERM
 
 root="$(mktemp -d -p "${TMPDIR:-/var/tmp}" "toriv-$release-root.XXXXXX")"
 chmod 755 "$root"
-tar -C "$root" -xpf "$base"
+[ "$what" = mounts ] || tar -C "$root" -xpf "$base"
+mkdir -p "$root/proc" "$root/sys" "$root/dev" "$root/run" "$root/etc" "$root/root" "$root/var/cache/apt/archives"
 
 # The root is a mount point of its own, so tests can make private mounts in a
 # namespace; the kernel's file systems, and a fresh /dev/shm as on any machine.
@@ -147,27 +169,54 @@ mount_in() { # mount_in TARGET ARGS...: mounts and remembers the mount
     mount "$@" "$target"
     mounts="$target $mounts"
 }
+# A bind of a shared mount (systemd makes every mount shared) joins the
+# host's mount in its peer group: what is mounted below it then shows on the
+# host too (a tmpfs on the root's /dev/shm would cover the host's), and
+# unmounting it would take the host's away. Each bind is made a slave at
+# once: the host's mounts still reach the root, nothing of the root's reaches
+# the host.
+bind_in() { # bind_in TARGET SOURCE [--rbind]
+    mount_in "$1" "${3:---bind}" "$2"
+    mount --make-rslave "$1"
+}
+# The host's own mounts, everything outside the root: a mount that spread
+# from the root shows here even where it hides beneath one of the host's.
+host_mounts() {
+    awk -v root="$root" '$5 != root && index($5, root "/") != 1 { print $5 }' /proc/self/mountinfo | sort
+}
+host_mounts_before="$(host_mounts)"
 mount_in "$root" --bind "$root"
 mount --make-private "$root" # nothing mounted below spreads to the host
 mount_in "$root/proc" -t proc proc
-mount_in "$root/sys" --rbind /sys
-mount --make-rslave "$root/sys" # and unmounting it takes nothing from the host
-mount_in "$root/dev" --bind /dev
-mount_in "$root/dev/pts" --bind /dev/pts
+bind_in "$root/sys" /sys --rbind
+bind_in "$root/dev" /dev
+bind_in "$root/dev/pts" /dev/pts
 mount_in "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 mount_in "$root/run" -t tmpfs -o mode=755,nosuid,nodev tmpfs
 # The .deb files apt fetched before, when no other run of this release is
 # using them (apt would stop on their lock); otherwise fetched afresh.
 exec 9>"$cache/$release-archives.lock"
 if flock -n 9; then
-    mount_in "$root/var/cache/apt/archives" --bind "$archives"
+    bind_in "$root/var/cache/apt/archives" "$archives"
 else
     say "another run holds the cached .deb files; fetching afresh"
 fi
+if [ "$(host_mounts)" != "$host_mounts_before" ]; then
+    printf '%s\n' "$host_mounts_before" >"$root/host-mounts-before"
+    host_mounts | diff "$root/host-mounts-before" - || true
+    say "FAILED: the root's mounts reached the host's own (above)"
+    exit 1
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-git clone --quiet --no-checkout "$source_dir" "$root/root/toriv"
+# A local clone runs upload-pack in the checkout without the -c settings.
+git_trusting_source clone --quiet --no-checkout \
+    --upload-pack="git -c safe.directory='$source_dir/.git' upload-pack" "$source_dir" "$root/root/toriv"
 git -C "$root/root/toriv" checkout --quiet --detach "$commit"
+if [ "$what" = mounts ]; then
+    say "the root's mounts and clone stood, and the host's mounts stayed as they were"
+    exit 0
+fi
 say "testing commit $(git -C "$root/root/toriv" log -1 --format='%h %s')"
 
 say "running scripts/$what.sh in the root (log: $log)"

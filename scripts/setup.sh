@@ -27,8 +27,8 @@ package="
     file
 "
 # The tests: the core's test and benchmark libraries; X11 with a window
-# manager and a Wayland compositor to show the real window on; a dark colour
-# scheme; the accessibility bus and a screen reader's view of it; the
+# manager and a Wayland compositor to show the real window on; the
+# accessibility bus and a screen reader's view of it; the
 # package's checkers; clang for the fuzzer and the sanitizers; a mount
 # namespace for the file system faults.
 test="
@@ -44,7 +44,6 @@ test="
     wmctrl
     xdotool
     weston
-    qt6ct
     dbus
     dbus-daemon
     dbus-x11

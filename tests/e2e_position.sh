@@ -74,7 +74,7 @@ echo "ichi.txt written back byte for byte"
 for state in maximised minimised; do
     rm -f "$work/ichi.txt"
     start_program
-    sleep 0.5 # let the window manager frame the window
+    wait_for 50 x_frame_settled "$client" || fail "the frame does not settle: $x_frame"
     corner="$(frame_corner)"
     expect_place "$corner"
     if [ $state = maximised ]; then

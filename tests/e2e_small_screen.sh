@@ -15,14 +15,6 @@ find_client() {
     client="$(x_window_of "$app")"
     [ -n "$client" ]
 }
-frame=""
-# The frame once it stands still: two looks a tenth of a second apart agree.
-frame_settled() {
-    first="$(x_frame_of "$client")"
-    sleep 0.1
-    frame="$(x_frame_of "$client")"
-    [ "$first" = "$frame" ]
-}
 ended() {
     ! kill -0 "$app" 2>/dev/null
 }
@@ -44,7 +36,8 @@ for case in 400x330:-:fits 240x200:-:corner 400x330:750,1500:kept; do
     app=$!
     wait_for 100 find_client || fail "$screen: the program showed no window"
     sleep 0.3 # the window manager frames the window, then the program may move it once
-    wait_for 50 frame_settled || fail "$screen: the frame does not settle: $frame"
+    wait_for 50 x_frame_settled "$client" || fail "$screen: the frame does not settle: $x_frame"
+    frame="$x_frame"
 
     IFS=, read -r x y w h <<END
 $frame

@@ -75,9 +75,8 @@ std::optional<int> offset_by_walking(sys_days d)
     return std::nullopt;
 }
 
-// For every date of ten years around the seasons, the binary search, both
-// overloads of the grid's test and the status line's day kind give the
-// plain answer.
+// For every date of ten years around the seasons, the binary search, the
+// grid's test and the status line's day kind give the plain answer.
 TEST(RaceWeekends, LookupsAgreeWithAWalkOverTheTable)
 {
     for (sys_days d = sys_days{2001y / January / 1}; d <= sys_days{2010y / December / 31}; d += days{1}) {
@@ -87,7 +86,6 @@ TEST(RaceWeekends, LookupsAgreeWithAWalkOverTheTable)
         ASSERT_EQ(weekend_offset(d), expected);
         ASSERT_EQ(weekend_offset(date), expected);
         ASSERT_EQ(f1_day(d), expected.has_value());
-        ASSERT_EQ(f1_day(date), expected.has_value());
         ASSERT_EQ(yotei(date), expected ? static_cast<DayKind>(*expected + 1) : DayKind::none);
     }
 }

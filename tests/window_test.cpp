@@ -1,8 +1,9 @@
 // The window as a user meets it: built with a fixed today and a temporary
 // folder for its position file, driven through its real controls.
+#include "seasons/seasons.h"
+#include "tests/lib/find_day_cell.h"
 #include "window/app_setup.h"
 #include "window/position_store.h"
-#include "seasons/seasons.h"
 #include "window/toriv.h"
 
 #include <QAccessible>
@@ -39,11 +40,14 @@ private:
 
     QString file() const { return folder_.filePath(QStringLiteral("ichi.txt")); }
 
-    std::unique_ptr<toriv::toriv> open_window(const QString &position_file = {})
+    // Places are known, as on X11, unless told otherwise: the offscreen
+    // platform would make one up.
+    std::unique_ptr<toriv::toriv> open_window(const QString &position_file = {},
+                                              toriv::WindowPlaces places = toriv::WindowPlaces::known)
     {
         const QDate today = today_;
-        auto w = std::make_unique<toriv::toriv>(position_file.isEmpty() ? file() : position_file,
-                                                [today] { return today; });
+        auto w = std::make_unique<toriv::toriv>(
+            position_file.isEmpty() ? file() : position_file, [today] { return today; }, places);
         w->show();
         return w;
     }
@@ -66,7 +70,7 @@ private:
         return w.findChild<T *>(QString::fromLatin1(name));
     }
 
-    static QLabel *cell(QWidget &w, int index) { return toriv::find_day_cell(w, index); }
+    static QLabel *cell(QWidget &w, int index) { return find_day_cell(w, index); }
 
     static QString accessible_name(QObject *object)
     {
@@ -190,9 +194,7 @@ private slots:
     void fileSeasonsShowLikeTheBuiltInOnes()
     {
         using namespace std::chrono;
-        auto all_day = [](year_month_day d, toriv::DayKind kind) {
-            return toriv::FileSession{{false, {}, d}, kind};
-        };
+        auto all_day = [](year_month_day d, toriv::DayKind kind) { return toriv::FileSession{{false, {}, d}, kind}; };
         const toriv::SeasonFile season{
             {{"Miami Grand Prix",
               {all_day(2026y / May / 1, toriv::DayKind::qualifying), all_day(2026y / May / 2, toriv::DayKind::sprint),
@@ -204,11 +206,12 @@ private slots:
             {}};
         int loads = 0;
         const QDate today(2026, 5, 2);
-        toriv::toriv w(file(), [today] { return today; },
-                       [&] {
-                           ++loads;
-                           return toriv::Seasons::from_files({&season, 1});
-                       });
+        toriv::toriv w(
+            file(), [today] { return today; }, toriv::WindowPlaces::known,
+            [&] {
+                ++loads;
+                return toriv::Seasons::from_files({&season, 1});
+            });
         w.show();
         QCOMPARE(loads, 1);
 
@@ -507,6 +510,19 @@ private slots:
         QCOMPARE(again->pos(), move_to.value_or(w->pos()));
     }
 
+    // Where the platform cannot tell the window's place (Wayland, or no
+    // desktop at all), neither a close nor a double-click replaces the
+    // stored place with a made-up one.
+    void placeUnknownKeepsTheStoredPlace()
+    {
+        QVERIFY(put_file("2000.5\r\n3000\r\n"));
+        auto w = open_window({}, toriv::WindowPlaces::unknown);
+        w->move(300, 200);
+        QTest::mouseDClick(child<QLabel>(*w, "Label5"), Qt::LeftButton);
+        QVERIFY(w->close());
+        QCOMPARE(file_bytes(), QByteArray("2000.5\r\n3000\r\n"));
+    }
+
     void closeWhileMaximisedWritesTheNormalPlace()
     {
         QVERIFY(put_file("2000\r\n3000\r\n"));
@@ -582,7 +598,7 @@ private slots:
         QTest::addColumn<QByteArray>("chosen");
         QTest::addColumn<QByteArray>("platform");
         QTest::newRow("Wayland with XWayland")
-            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb");
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb;wayland");
         QTest::newRow("the user chose Wayland")
             << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray("wayland");
         QTest::newRow("Wayland without XWayland")
@@ -619,23 +635,12 @@ private slots:
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
     }
 
-    void fileStandsInTheProgramFolderWhenItCanBeWritten()
+    // Which folder holds the file is position_store_test's table; here the
+    // configuration folder, which a fresh account lacks, is made on the
+    // first write.
+    void configurationFolderIsMadeOnTheFirstWrite()
     {
-        const QString program = folder_.filePath(QStringLiteral("bin"));
         const QString config = folder_.filePath(QStringLiteral("config/toriv"));
-        QVERIFY(QDir().mkpath(program));
-        QCOMPARE(toriv::choose_position_file(program, config), program + QStringLiteral("/ichi.txt"));
-
-        // a folder that cannot hold the file: its parent is a plain file
-        QVERIFY(put_file("x"));
-        QCOMPARE(toriv::choose_position_file(file() + QStringLiteral("/bin"), config),
-                 config + QStringLiteral("/ichi.txt"));
-        // the name is taken by a folder
-        QVERIFY(QDir().mkpath(program + QStringLiteral("/ichi.txt")));
-        QCOMPARE(toriv::choose_position_file(program, config), config + QStringLiteral("/ichi.txt"));
-        QVERIFY(!toriv::read_position_file(program + QStringLiteral("/ichi.txt")));
-
-        // the configuration folder is made on the first write
         QVERIFY(toriv::write_position_file(config + QStringLiteral("/ichi.txt"), {15, 30}));
         QCOMPARE(toriv::read_position_file(config + QStringLiteral("/ichi.txt")), (toriv::PlaceTwips{15, 30}));
     }

@@ -33,6 +33,16 @@
 
 namespace {
 
+// Day cell k (0..41), found by its name and index as assistive technology
+// sees it.
+const QLabel *find_day_cell(const QWidget &window, int index)
+{
+    for (const QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
+        if (label->property("index").toInt() == index)
+            return label;
+    return nullptr;
+}
+
 struct Options {
     QDate today = QDate::currentDate();
     std::optional<std::chrono::year_month> month;
@@ -116,7 +126,7 @@ QJsonObject read_back(const QWidget &window)
     };
     QJsonArray cells;
     for (int k = 0; k < 42; ++k) {
-        const QLabel *cell = toriv::find_day_cell(window, k);
+        const QLabel *cell = find_day_cell(window, k);
         const QFont font = cell->font();
         cells.append(QJsonObject{
             {"text", cell->text()},
@@ -152,7 +162,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QDate today = options.today;
     toriv::toriv window(
-        folder.filePath(QStringLiteral("ichi.txt")), [today] { return today; },
+        folder.filePath(QStringLiteral("ichi.txt")), [today] { return today; }, toriv::platform_window_places(),
         toriv::season_loader(options.seasons ? std::vector{*options.seasons} : toriv::default_season_folders(), {}));
     if (options.month)
         window.show_month(*options.month);

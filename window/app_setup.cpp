@@ -11,13 +11,14 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,15 +26,9 @@ namespace toriv {
 
 namespace {
 
-// What Qt said while the display was being opened, held back.
-struct HeldMessage {
-    QtMsgType type;
-    std::string file, function, category;
-    int line;
-    QString text;
-};
-std::vector<HeldMessage> held_messages;
-QtMessageHandler handler_before_start = nullptr;
+// Qt's own handler, which summarise_display_failure() stands in front of
+// until prepare_application(); Qt's threads may log meanwhile.
+std::atomic<QtMessageHandler> handler_before_start = nullptr;
 
 // The one line said when no display can be opened, from what the
 // environment offered.
@@ -48,7 +43,7 @@ std::string no_display_line()
         return "no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set";
     std::string line = "no display:";
     if (!x11.isEmpty())
-        line += " no X server answers at DISPLAY=" + x11.toStdString();
+        line += " the X server at DISPLAY=" + x11.toStdString() + " did not answer or let the program in";
     if (!wayland.isEmpty()) {
         line += x11.isEmpty() ? " " : "; ";
         const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
@@ -63,38 +58,39 @@ std::string no_display_line()
     return line;
 }
 
-void hold_until_display_opens(QtMsgType type, const QMessageLogContext &context, const QString &text)
+void summarise_when_start_fails(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtFatalMsg) {
-        // Qt found no platform it could start; it would abort next.
+        // Qt found no platform it could start; it would abort next, after a
+        // page of advice. Its reason has gone out already.
         const std::string line = "toriv: " + no_display_line() + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
-    auto copy = [](const char *s) { return s ? std::string(s) : std::string(); };
-    held_messages.push_back(
-        {type, copy(context.file), copy(context.function), copy(context.category), context.line, text});
+    handler_before_start.load()(type, context, text);
 }
 
-// The write end is written by the signal handler, the read end is watched
-// by the event loop.
-int signal_pipe[2] = {-1, -1};
+// The signal handler writes a byte to the write end, and the event loop
+// watches the read end. The write end never blocks: a byte already waiting
+// wakes the loop, and a handler stuck on a full socket would hang the
+// program.
+int signal_read_end = -1;
+int signal_write_end = -1;
 
 extern "C" void wake_event_loop(int signal_number)
 {
     const int saved_errno = errno;
     const char byte = static_cast<char>(signal_number);
-    [[maybe_unused]] const ssize_t written = ::write(signal_pipe[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signal_write_end, &byte, 1);
     errno = saved_errno;
 }
 
 } // namespace
 
-void exit_quietly_without_display()
+void summarise_display_failure()
 {
-    held_messages.clear();
-    handler_before_start = qInstallMessageHandler(hold_until_display_opens);
+    handler_before_start = qInstallMessageHandler(summarise_when_start_fails);
 }
 
 void prefer_x11_on_wayland()
@@ -104,22 +100,13 @@ void prefer_x11_on_wayland()
     const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
                          qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     if (wayland && qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 void prepare_application(QApplication &app)
 {
-    if (handler_before_start) {
-        qInstallMessageHandler(handler_before_start);
-        handler_before_start = nullptr;
-        for (const HeldMessage &m : held_messages) {
-            const QMessageLogContext context(m.file.empty() ? nullptr : m.file.c_str(), m.line,
-                                             m.function.empty() ? nullptr : m.function.c_str(),
-                                             m.category.empty() ? nullptr : m.category.c_str());
-            qt_message_output(m.type, context, m.text);
-        }
-        held_messages.clear();
-    }
+    if (const QtMessageHandler handler = handler_before_start.exchange(nullptr))
+        qInstallMessageHandler(handler);
 
     QApplication::setApplicationName(QStringLiteral("toriv"));
     QGuiApplication::setDesktopFileName(QStringLiteral("toriv"));
@@ -186,19 +173,25 @@ QPalette light_palette()
     return p;
 }
 
-bool platform_knows_window_places()
+WindowPlaces platform_window_places()
 {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? WindowPlaces::known : WindowPlaces::unknown;
 }
 
 void close_on_termination_signals(QWidget &window)
 {
-    if (signal_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signal_pipe[1], QSocketNotifier::Read, &window);
+    if (signal_read_end < 0) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        signal_read_end = ends[0];
+        signal_write_end = ends[1];
+        ::fcntl(signal_write_end, F_SETFL, ::fcntl(signal_write_end, F_GETFL) | O_NONBLOCK);
+    }
+    auto *notifier = new QSocketNotifier(signal_read_end, QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signal_pipe[1], &byte, 1);
+        [[maybe_unused]] const ssize_t got = ::read(signal_read_end, &byte, 1);
         window.close();
     });
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {

@@ -203,14 +203,6 @@ year_month_day to_year_month_day(QDate date)
     return year{date.year()} / month{static_cast<unsigned>(date.month())} / day{static_cast<unsigned>(date.day())};
 }
 
-QLabel *find_day_cell(const QWidget &window, int index)
-{
-    for (QLabel *label : window.findChildren<QLabel *>(QStringLiteral("Label1")))
-        if (label->property("index").toInt() == index)
-            return label;
-    return nullptr;
-}
-
 bool DayCell::set_day(const Day &day)
 {
     if (day == day_)
@@ -284,10 +276,11 @@ void ColourButton::paintEvent(QPaintEvent *)
     painter.drawText(inner, Qt::AlignCenter, text());
 }
 
-toriv::toriv(QString position_file, Today today, LoadSeasons load_seasons, QWidget *parent)
+toriv::toriv(QString position_file, Today today, WindowPlaces places, LoadSeasons load_seasons, QWidget *parent)
     : QWidget(parent),
       position_file_(std::move(position_file)),
       today_(std::move(today)),
+      places_(places),
       load_seasons_(std::move(load_seasons))
 {
     static const bool factory_installed = [] {
@@ -436,7 +429,7 @@ void toriv::Load()
     }
     // The design place is brought onto a small screen once the window
     // manager has framed the window (see paintEvent).
-    fit_design_place_ = !restored_twips_ && platform_knows_window_places();
+    fit_design_place_ = !restored_twips_ && places_ == WindowPlaces::known;
     normal_pos_ = pos();
     if (load_seasons_)
         seasons_ = load_seasons_();
@@ -573,7 +566,7 @@ void toriv::write_position()
 {
     // Where the platform cannot tell the window's place, the stored place
     // is kept rather than overwritten with a made-up one.
-    if (!platform_knows_window_places())
+    if (places_ != WindowPlaces::known)
         return;
 
     // A window that has not moved since start writes back exactly what was

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "monthview/month_view.h"
+#include "window/app_setup.h"
 #include "window/position_format.h"
 
 #include <QDate>
@@ -45,10 +46,6 @@ constexpr int px(int twips)
 // A date from Qt as a calendar date; an invalid QDate gives a date that is
 // not ok().
 std::chrono::year_month_day to_year_month_day(QDate date);
-
-// Day cell k (0..41) of a window, found by its name and index as assistive
-// technology and tests see it; nullptr when there is none.
-QLabel *find_day_cell(const QWidget &window, int index);
 
 // The status line: a label that answers a double-click, and nothing else.
 // Assistive technology reaches the same through the label's one action.
@@ -115,11 +112,13 @@ public:
     using LoadSeasons = std::function<Seasons()>;
 
     // position_file is read once here and written at every close, every
-    // double-click on the status line and the session's end, wherever the
-    // platform can tell the window's place; today gives the local date;
-    // load_seasons reads the season files, here before the first paint and
-    // again at every return to today's month (none by default).
-    explicit toriv(QString position_file, Today today = &QDate::currentDate, LoadSeasons load_seasons = {},
+    // double-click on the status line and the session's end, where places
+    // are known (by default, where the platform can tell the window's
+    // place); today gives the local date; load_seasons reads the season
+    // files, here before the first paint and again at every return to
+    // today's month (none by default).
+    explicit toriv(QString position_file, Today today = &QDate::currentDate,
+                   WindowPlaces places = platform_window_places(), LoadSeasons load_seasons = {},
                    QWidget *parent = nullptr);
 
     // The shown month: its number 1..12, its year, and its 1st as of the
@@ -155,6 +154,7 @@ private:
 
     QString position_file_;
     Today today_;
+    WindowPlaces places_;
     LoadSeasons load_seasons_;
     Seasons seasons_;
 

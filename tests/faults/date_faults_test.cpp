@@ -5,6 +5,7 @@
 // so after every step the widgets are compared whole with the month view the
 // core computes for that month and day.
 #include "monthview/month_view.h"
+#include "tests/lib/find_day_cell.h"
 #include "window/app_setup.h"
 #include "window/toriv.h"
 
@@ -35,7 +36,7 @@ struct Window {
         w = std::make_unique<toriv::toriv>(folder.filePath("ichi.txt"), [c = clock] { return *c; });
         w->show();
         for (int k = 0; k < 42; ++k)
-            cells[static_cast<std::size_t>(k)] = toriv::find_day_cell(*w, k);
+            cells[static_cast<std::size_t>(k)] = find_day_cell(*w, k);
     }
     QString text(const char *name) const
     {

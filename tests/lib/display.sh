@@ -51,13 +51,16 @@ display_number_written() {
     [ "$(wc -l <"$work/xvfb.display")" -ge 1 ]
 }
 
-# start_xvfb [WIDTHxHEIGHT]: an Xvfb at 96 dpi on a display number it finds
-# free itself, which never resets (a reset refuses clients for a moment when
-# the last one leaves, e.g. the accessibility bus's launcher); exports DISPLAY and leaves no Wayland or Qt platform choice in
+# start_xvfb [WIDTHxHEIGHT [XVFB ARGUMENT...]]: an Xvfb at 96 dpi on a
+# display number it finds free itself, which never resets (a reset refuses
+# clients for a moment when the last one leaves, e.g. the accessibility bus's
+# launcher); exports DISPLAY and leaves no Wayland or Qt platform choice in
 # the environment, so that Qt runs through X.
 start_xvfb() {
+    xvfb_size="${1:-1280x1024}"
+    [ "$#" -eq 0 ] || shift
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${xvfb_size}x24" -dpi 96 -nolisten tcp -noreset "$@" \
         3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
     display_pids="$display_pids $!"
     wait_for 300 display_number_written || return 1
@@ -70,9 +73,14 @@ window_manager_answers() {
     wmctrl -m >/dev/null 2>&1
 }
 
+# The desktop's own programs find their themes and data where the system
+# keeps them, although the tests keep the program under test away from the
+# machine's season files (XDG_DATA_DIRS, see cmake/TorivTest.cmake).
+system_data_dirs="/usr/local/share:/usr/share"
+
 # start_openbox: the window manager that frames and moves the windows.
 start_openbox() {
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    XDG_DATA_DIRS="$system_data_dirs" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     display_pids="$display_pids $!"
     wait_for 300 window_manager_answers
 }
@@ -89,7 +97,7 @@ start_weston() {
     WAYLAND_DISPLAY=wayland-test
     export XDG_RUNTIME_DIR WAYLAND_DISPLAY
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+    XDG_DATA_DIRS="$system_data_dirs" weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
         >"$work/weston.log" 2>&1 &
     display_pids="$display_pids $!"
     unset DISPLAY QT_QPA_PLATFORM || true
@@ -113,6 +121,20 @@ stop_displays() {
 # up by its process id (a title would need a locale that can spell it).
 x_window_of() {
     xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1
+}
+
+# x_frame_settled WINDOW: true once the window manager has framed the
+# window and the frame stands still, two looks a tenth of a second apart
+# agreeing; the frame is then in $x_frame ("LEFT,TOP,WIDTH,HEIGHT").
+x_frame_settled() {
+    xwininfo -children -id "$1" 2>/dev/null | awk '
+        /Root window id:/ { root = $4 }
+        /Parent window id:/ { parent = $4 }
+        END { exit !(parent != "" && parent != root) }' || return 1
+    x_frame_before="$(x_frame_of "$1")"
+    sleep 0.1
+    x_frame="$(x_frame_of "$1")"
+    [ "$x_frame_before" = "$x_frame" ]
 }
 
 # x_frame_of WINDOW: "LEFT,TOP,WIDTH,HEIGHT" of the frame the window manager
