@@ -28,6 +28,9 @@ work=$(mktemp -d)
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export GSETTINGS_BACKEND=memory
+# The bus launcher finds its settings' schemas there; the window it checks
+# reads no season files.
+export XDG_DATA_DIRS="$system_data_dirs"
 
 start_xvfb 640x480 || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 
