@@ -176,12 +176,17 @@ std::string check_bytes(std::string_view bytes)
     int lines = 0;
     std::string reason;
     const auto end_line = [&]() {
-        const std::string_view text = trim(line);
-        if (text.empty())
+        if (line.find_first_not_of(" \t") == std::string::npos)
             return true;
+        // Read as libical reads a line: the name up to the first ':' or ';',
+        // without the blanks after it, but with anything before it ("\rEND"
+        // is no END to libical, and an END it did not see begin makes it
+        // complain on stderr).
+        std::string_view name = std::string_view(line).substr(0, line.find_first_of(":;"));
+        name = name.substr(0, name.find_last_not_of(" \t\r\v\f") + 1);
         if (!seen_first) {
             seen_first = true;
-            if (!iequals(text, "BEGIN:VCALENDAR")) {
+            if (!iequals(name, "BEGIN") || !iequals(trim(line.substr(name.size())), ":VCALENDAR")) {
                 reason = "not an iCalendar file";
                 return false;
             }
@@ -194,7 +199,6 @@ std::string check_bytes(std::string_view bytes)
             reason = "not UTF-8 text";
             return false;
         }
-        const std::string_view name = text.substr(0, text.find_first_of(":;"));
         if (iequals(name, "BEGIN")) {
             if (++depth > max_depth) {
                 reason = "components nested too deeply";
@@ -207,7 +211,7 @@ std::string check_bytes(std::string_view bytes)
             }
             --depth;
             if (depth == 0)
-                closed = iequals(text, "END:VCALENDAR");
+                closed = iequals(trim(line), "END:VCALENDAR");
         }
         return true;
     };

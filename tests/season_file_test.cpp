@@ -386,7 +386,7 @@ std::string nested(int depth)
 }
 
 // Files refused as a whole, before or after libical: nothing of them is
-// shown, and the reason says why.
+// shown, the reason says why, and libical says nothing on stderr.
 TEST(SeasonFile, RefusedFiles)
 {
     const std::string utc_feed = read_bytes(fixtures / "utc_2026.ics");
@@ -415,6 +415,9 @@ TEST(SeasonFile, RefusedFiles)
         {"blank lines", "\r\n\r\n  \r\n", "empty"},
         {"not iCalendar", "<html><body>Formula 1 calendar</body></html>\n", "not an iCalendar file"},
         {"a vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "not an iCalendar file"},
+        {"a carriage return before BEGIN", "\r" + utc_feed, "not an iCalendar file"},
+        {"an END that libical did not see begin", calendar("\rBEGIN:VEVENT\nDTSTART:20261011T050000Z\nEND:VEVENT\n"),
+         "not an iCalendar file"},
         {"binary", png, "contains NUL bytes"},
         {"NUL in an event", with_nul, "contains NUL bytes"},
         {"truncated in an event", utc_feed.substr(0, utc_feed.size() / 2), "truncated: no END:VCALENDAR"},
@@ -443,7 +446,9 @@ TEST(SeasonFile, RefusedFiles)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
         const SeasonFile file = read_season_file(c.bytes);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(file.refused, c.refused);
         EXPECT_TRUE(file.grands_prix.empty());
     }
@@ -491,7 +496,9 @@ TEST(SeasonFile, SkippedEvents)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
         const SeasonFile with_good = read_season_file(calendar(c.bad + good_event));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(with_good.refused, "");
         EXPECT_EQ(with_good.skipped, c.skipped);
         const std::vector<FileGrandPrix> expected{
