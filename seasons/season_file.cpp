@@ -715,6 +715,8 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
 // ---------------------------------------------------------------------------
 // Events
 
+// The Grands Prix in the order the file first names them, each with its
+// sessions in the file's order, and the count of what was skipped by reason.
 class Season {
 public:
     void add(const std::string &key, const std::string &name, FileSession session)
@@ -725,10 +727,7 @@ public:
             file_.grands_prix.push_back({name, {}});
             it = keys_.end() - 1;
         }
-        FileGrandPrix &gp = file_.grands_prix[static_cast<std::size_t>(it - keys_.begin())];
-        if (gp.name.empty())
-            gp.name = name;
-        gp.sessions.push_back(session);
+        file_.grands_prix[static_cast<std::size_t>(it - keys_.begin())].sessions.push_back(session);
     }
     void skip(Skip why) { ++skipped_[static_cast<std::size_t>(why)]; }
 
