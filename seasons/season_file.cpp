@@ -182,7 +182,9 @@ std::string check_bytes(std::string_view bytes)
         // without the blanks after it, but with anything before it ("\rEND"
         // is no END to libical, and an END it did not see begin makes it
         // complain on stderr).
-        std::string_view name = std::string_view(line).substr(0, line.find_first_of(":;"));
+        // A line without either names nothing.
+        const std::size_t separator = line.find_first_of(":;");
+        std::string_view name = std::string_view(line).substr(0, separator == std::string::npos ? 0 : separator);
         name = name.substr(0, name.find_last_not_of(" \t\r\v\f") + 1);
         if (!seen_first) {
             seen_first = true;

@@ -418,6 +418,7 @@ TEST(SeasonFile, RefusedFiles)
         {"a carriage return before BEGIN", "\r" + utc_feed, "not an iCalendar file"},
         {"an END that libical did not see begin", calendar("\rBEGIN:VEVENT\nDTSTART:20261011T050000Z\nEND:VEVENT\n"),
          "not an iCalendar file"},
+        {"a BEGIN without a colon", calendar("BEGIN\nEND:VEVENT\n"), "not an iCalendar file"},
         {"binary", png, "contains NUL bytes"},
         {"NUL in an event", with_nul, "contains NUL bytes"},
         {"truncated in an event", utc_feed.substr(0, utc_feed.size() / 2), "truncated: no END:VCALENDAR"},
