@@ -21,11 +21,12 @@ using namespace std::chrono;
 using namespace std::string_view_literals;
 
 // libical's parser costs the square of a logical line's length (a 256 KiB
-// line takes it 7 ms, 1 MiB a tenth of a second); a description of a real
+// line takes it 7 ms, 1 MiB a fifth of a second); a description of a real
 // Grand Prix is under 2 KiB.
 constexpr std::size_t max_line_bytes = 16 * 1024;
-// libical spends about a microsecond on each line; a full season with time
-// zones has under 3,000, and at this bound the worst file takes 30 ms here.
+// libical spends about a microsecond on each line, folded or blank; a full
+// season with time zones and descriptions has under 5,000, and at this bound
+// the worst file takes 30 ms here.
 constexpr int max_lines = 10000;
 // libical frees components recursively; a season needs three levels
 // (VCALENDAR, VTIMEZONE, STANDARD).
@@ -34,8 +35,8 @@ constexpr int max_depth = 8;
 // or attacks, and libical expands a zone up to the latest year it converts.
 constexpr int first_year = 1950;
 constexpr int last_year = 2099;
-// Observances older than the calendar reform make no sense; Outlook starts
-// its own in 1601.
+// Observances older than the calendar reform make no sense; zones written on
+// Windows start in 1601.
 constexpr int first_zone_year = 1583;
 // libical 3.0 expands a zone's rules from each observance's start to five
 // years past the latest year converted (and past today), at about 12 µs an
@@ -175,19 +176,22 @@ std::string check_bytes(std::string_view bytes)
     int lines = 0;
     std::string reason;
     const auto end_line = [&]() {
-        const std::string_view text = trim(line);
-        if (text.empty())
+        if (line.find_first_not_of(" \t") == std::string::npos)
             return true;
+        // Read as libical reads a line: the name up to the first ':' or ';',
+        // without the blanks after it, but with anything before it ("\rEND"
+        // is no END to libical, and an END it did not see begin makes it
+        // complain on stderr).
+        // A line without either names nothing.
+        const std::size_t separator = line.find_first_of(":;");
+        std::string_view name = std::string_view(line).substr(0, separator == std::string::npos ? 0 : separator);
+        name = name.substr(0, name.find_last_not_of(" \t\r\v\f") + 1);
         if (!seen_first) {
             seen_first = true;
-            if (!iequals(text, "BEGIN:VCALENDAR")) {
+            if (!iequals(name, "BEGIN") || !iequals(trim(line.substr(name.size())), ":VCALENDAR")) {
                 reason = "not an iCalendar file";
                 return false;
             }
-        }
-        if (++lines > max_lines) {
-            reason = "over " + std::to_string(max_lines) + " lines";
-            return false;
         }
         if (line.size() > max_line_bytes) {
             reason = "a line over " + std::to_string(max_line_bytes / 1024) + " KiB";
@@ -197,7 +201,6 @@ std::string check_bytes(std::string_view bytes)
             reason = "not UTF-8 text";
             return false;
         }
-        const std::string_view name = text.substr(0, text.find_first_of(":;"));
         if (iequals(name, "BEGIN")) {
             if (++depth > max_depth) {
                 reason = "components nested too deeply";
@@ -210,7 +213,7 @@ std::string check_bytes(std::string_view bytes)
             }
             --depth;
             if (depth == 0)
-                closed = iequals(text, "END:VCALENDAR");
+                closed = iequals(trim(line), "END:VCALENDAR");
         }
         return true;
     };
@@ -222,6 +225,9 @@ std::string check_bytes(std::string_view bytes)
             end = bytes.size();
         std::string_view physical = bytes.substr(at, end - at);
         at = end + 1;
+        // Blank lines and empty folds cost libical as much as any.
+        if (++lines > max_lines)
+            return "over " + std::to_string(max_lines) + " lines";
         if (physical.ends_with('\r'))
             physical.remove_suffix(1);
         if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && seen_first) {
@@ -433,7 +439,7 @@ constexpr std::array uid_sessions{
 // Japanese.
 constexpr std::array grand_prix_words{
     "grand prix"sv, "gp"sv, "gran premio"sv, "grande prémio"sv, "grande prêmio"sv, "großer preis"sv,
-    "grosser preis"sv, "magyar nagydíj"sv, "grote prijs"sv, "グランプリ"sv, "ｇｐ"sv,
+    "grosser preis"sv, "magyar nagydíj"sv, "grote prijs"sv, "グランプリ"sv, "ＧＰ"sv, "ｇｐ"sv,
 };
 // clang-format on
 
@@ -586,6 +592,16 @@ bool valid_time(const icaltimetype &t)
            (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60);
 }
 
+// A DTSTART's or DTEND's value; null for a value of another type (a PERIOD),
+// whose fields libical would hand out as a date all the same.
+icaltimetype datetime_of(icalproperty *property)
+{
+    icalvalue *value = icalproperty_get_value(property);
+    if (!value || (icalvalue_isa(value) != ICAL_DATETIME_VALUE && icalvalue_isa(value) != ICAL_DATE_VALUE))
+        return icaltime_null_time();
+    return icalvalue_get_datetime(value);
+}
+
 // The calendar's own zones by TZID. libical expands a zone's changes up to
 // the year it is asked about and expands them all again for a later year,
 // so each zone is first asked about the latest year the calendar converts.
@@ -652,7 +668,7 @@ ZonedYears zoned_years(icalcomponent *calendar)
             icalproperty *p = icalcomponent_get_first_property(event, kind);
             if (!p || ical::tzid(p).empty())
                 continue;
-            const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+            const icaltimetype t = datetime_of(p);
             if (t.year >= first_year && t.year <= last_year) {
                 latest = std::max(latest, t.year);
                 earliest = std::min(earliest, t.year);
@@ -670,7 +686,7 @@ bool is_utc_name(std::string_view tzid)
 // When a DTSTART or DTEND starts, checked, in UTC or as it stands.
 std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
 {
-    const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(property));
+    const icaltimetype t = datetime_of(property);
     if (icaltime_is_null_time(t))
         return Skip::invalid_date;
     const auto date = civil_date(t);
@@ -701,6 +717,8 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
 // ---------------------------------------------------------------------------
 // Events
 
+// The Grands Prix in the order the file first names them, each with its
+// sessions in the file's order, and the count of what was skipped by reason.
 class Season {
 public:
     void add(const std::string &key, const std::string &name, FileSession session)
@@ -711,10 +729,7 @@ public:
             file_.grands_prix.push_back({name, {}});
             it = keys_.end() - 1;
         }
-        FileGrandPrix &gp = file_.grands_prix[static_cast<std::size_t>(it - keys_.begin())];
-        if (gp.name.empty())
-            gp.name = name;
-        gp.sessions.push_back(session);
+        file_.grands_prix[static_cast<std::size_t>(it - keys_.begin())].sessions.push_back(session);
     }
     void skip(Skip why) { ++skipped_[static_cast<std::size_t>(why)]; }
 
@@ -805,6 +820,14 @@ void read_event(icalcomponent *event, Zones &zones, Season &season)
             return;
         }
         days = std::max(days, 1);
+    } else if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype length = icalproperty_get_duration(duration);
+        const long whole_days = static_cast<long>(length.weeks) * 7 + length.days;
+        if (length.is_neg || whole_days > max_weekend_days) {
+            season.skip(Skip::invalid_date);
+            return;
+        }
+        days = std::max(static_cast<int>(whole_days), 1);
     }
     const sys_days first{start.start.civil};
     for (int i = 0; i < days; ++i) {

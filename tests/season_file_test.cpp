@@ -286,18 +286,25 @@ TEST(SeasonFile, SessionsGroupedByUidOrName)
 }
 
 // Floating times and all-day dates stand as they are, in no zone; a zone
-// named UTC is UTC.
+// named UTC is UTC; an all-day weekend may give its length as a duration.
 TEST(SeasonFile, FloatingAndUtcNamedTimes)
 {
     const std::string body =
         event("UID:1\nDTSTART:20260705T150000\nSUMMARY:British Grand Prix - Race\n") +
         event("UID:2\nDTSTART;TZID=UTC:20260704T150000\nSUMMARY:British Grand Prix - Qualifying\n") +
-        event("UID:3\nDTSTART;VALUE=DATE:20260703\nDTEND;VALUE=DATE:20260705\nSUMMARY:British Grand Prix - FP1\n");
+        event("UID:3\nDTSTART;VALUE=DATE:20260703\nDTEND;VALUE=DATE:20260705\nSUMMARY:British Grand Prix - FP1\n") +
+        event("UID:4\nDTSTART;VALUE=DATE:20260717\nDURATION:P3D\nSUMMARY:Belgian Grand Prix\n");
     const SeasonFile file = read_season_file(calendar(body));
-    const std::vector<FileGrandPrix> expected{{"British Grand Prix",
-                                               {{civil(2026y / July / 5), DayKind::race},
-                                                {utc(2026y / July / 4, 15h), DayKind::qualifying},
-                                                {civil(2026y / July / 3), DayKind::free_practice}}}};
+    // clang-format off
+    const std::vector<FileGrandPrix> expected{
+        {"British Grand Prix", {{civil(2026y / July / 5), DayKind::race},
+                                {utc(2026y / July / 4, 15h), DayKind::qualifying},
+                                {civil(2026y / July / 3), DayKind::free_practice}}},
+        {"Belgian Grand Prix", {{civil(2026y / July / 17), DayKind::free_practice},
+                                {civil(2026y / July / 18), DayKind::qualifying},
+                                {civil(2026y / July / 19), DayKind::race}}},
+    };
+    // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
 }
 
@@ -379,7 +386,7 @@ std::string nested(int depth)
 }
 
 // Files refused as a whole, before or after libical: nothing of them is
-// shown, and the reason says why.
+// shown, the reason says why, and libical says nothing on stderr.
 TEST(SeasonFile, RefusedFiles)
 {
     const std::string utc_feed = read_bytes(fixtures / "utc_2026.ics");
@@ -408,6 +415,10 @@ TEST(SeasonFile, RefusedFiles)
         {"blank lines", "\r\n\r\n  \r\n", "empty"},
         {"not iCalendar", "<html><body>Formula 1 calendar</body></html>\n", "not an iCalendar file"},
         {"a vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "not an iCalendar file"},
+        {"a carriage return before BEGIN", "\r" + utc_feed, "not an iCalendar file"},
+        {"an END that libical did not see begin", calendar("\rBEGIN:VEVENT\nDTSTART:20261011T050000Z\nEND:VEVENT\n"),
+         "not an iCalendar file"},
+        {"a BEGIN without a colon", calendar("BEGIN\nEND:VEVENT\n"), "not an iCalendar file"},
         {"binary", png, "contains NUL bytes"},
         {"NUL in an event", with_nul, "contains NUL bytes"},
         {"truncated in an event", utc_feed.substr(0, utc_feed.size() / 2), "truncated: no END:VCALENDAR"},
@@ -436,7 +447,9 @@ TEST(SeasonFile, RefusedFiles)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
         const SeasonFile file = read_season_file(c.bytes);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(file.refused, c.refused);
         EXPECT_TRUE(file.grands_prix.empty());
     }
@@ -474,6 +487,7 @@ TEST(SeasonFile, SkippedEvents)
         {"a weekend ending in 31 June", event("DTSTART;VALUE=DATE:20260629\nDTEND;VALUE=DATE:20260631\nSUMMARY:Japanese Grand Prix\n"),
          "1 event skipped: 1 with an invalid date"},
         {"no DTSTART", race("DTEND:20261011T070000Z"), "1 event skipped: 1 with no start"},
+        {"a period for a start", race("DTSTART;VALUE=PERIOD:20261011T050000Z/PT2H"), "1 event skipped: 1 with an invalid date"},
         {"unknown zone", race("DTSTART;TZID=Mars/Olympus_Mons:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
         {"a zone the file does not define", race("DTSTART;TZID=Europe/Paris:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
         {"several reasons", race("DTSTART:20260230T050000Z") + race("DTSTART:20261311T050000Z") +
@@ -483,7 +497,9 @@ TEST(SeasonFile, SkippedEvents)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
         const SeasonFile with_good = read_season_file(calendar(c.bad + good_event));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(with_good.refused, "");
         EXPECT_EQ(with_good.skipped, c.skipped);
         const std::vector<FileGrandPrix> expected{
