@@ -191,4 +191,35 @@ void BM_SeasonFileTzid(benchmark::State &state)
 }
 BENCHMARK(BM_SeasonFileTzid)->Unit(benchmark::kMillisecond);
 
+// Writes five seasons, 2022 to 2026, in the two shapes by turns, for the
+// start-up benchmark (bench/startup.sh --seasons).
+int write_seasons(const fs::path &folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    for (int year = 2022; year <= 2026; ++year) {
+        std::string text = year % 2 == 0 ? utc_season() : tzid_season();
+        for (std::size_t at = text.find("2026"); at != std::string::npos; at = text.find("2026", at + 4))
+            text.replace(at, 4, std::to_string(year));
+        std::ofstream out(folder / (std::to_string(year) + ".ics"), std::ios::binary);
+        if (!(out << text)) {
+            std::fprintf(stderr, "season_file_bench: cannot write into %s\n", folder.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--write-seasons")
+        return write_seasons(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -256,9 +256,12 @@ void SeasonLibrary::read_cache()
     std::ifstream in(cache_file_, std::ios::binary);
     if (!in)
         return;
-    std::string text(max_cache_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in pieces, so that what is read is what the file holds, up to
+    // the bound.
+    std::string text;
+    char piece[64 * 1024];
+    while (text.size() <= max_cache_bytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
     if (text.size() > max_cache_bytes)
         return;
     if (auto files = parse_season_cache(text)) {
