@@ -8,7 +8,8 @@
 # 2. A file opened from the desktop opens the window on its Grand Prix,
 #    painted green; a file added to, written in place in, renamed over and
 #    removed from the folder turns the days green and back in the open
-#    window, which stays on its month.
+#    window, which stays on its month; so does a file given to a second
+#    copy of the program.
 # 3. A folder that cannot be written: the stderr line says so, the message
 #    box is closed through the window manager, and the season still shows.
 #   e2e_seasons.sh PATH/TO/toriv
@@ -103,6 +104,20 @@ season 26 >"$folder/added.ics"
 expect "the renamed file written in place" green 26 27 28
 rm "$folder/added.ics"
 expect "the file removed" plain 26 27 28 05
+# A second copy given a file adds it and opens its own window; the first
+# follows through the folder.
+first=$app
+season 12 >"$work/Downloads/calendar (1).ics"
+"$work/toriv" "$work/Downloads/calendar (1).ics" >"$work/second.log" 2>&1 &
+app=$!
+second_window() {
+    [ -n "$(x_window_of "$app")" ]
+}
+wait_for 100 second_window || fail "the second copy showed no window"
+kill "$app"
+wait "$app" || true
+app=$first
+expect "a second copy given a file" green 12 13 14
 kill "$app"
 wait "$app" || true
 app=""

@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("a season whose races are over opens on today's month")
             << Files{} << std::vector<Given>{{"old.ics", season({"20250606"})}}
             << Files{{"2025.ics", season({"20250606"})}} << none << QString();
+        QTest::newRow("a weekend under way since last month opens on this month")
+            << Files{} << std::vector<Given>{{"now.ics", season({"20260227"})}}
+            << Files{{"2026.ics", season({"20260227"})}} << std::optional(2026y / March) << QString();
         QTest::newRow("not an iCalendar file")
             << Files{{"2026.ics", june_2026}} << std::vector<Given>{{"f1.ics", "<html>Not found</html>\n"}}
             << Files{{"2026.ics", june_2026}} << none
