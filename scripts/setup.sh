@@ -28,9 +28,9 @@ package="
 "
 # The tests: the core's test and benchmark libraries; X11 with a window
 # manager and a Wayland compositor to show the real window on; the
-# accessibility bus and a screen reader's view of it; the
-# package's checkers; clang for the fuzzer and the sanitizers; a mount
-# namespace for the file system faults.
+# accessibility bus and a screen reader's view of it; the package's checkers,
+# and gio for what a desktop offers for a media type; clang for the fuzzer
+# and the sanitizers; a mount namespace for the file system faults.
 test="
     libgtest-dev
     libgmock-dev
@@ -52,6 +52,7 @@ test="
     python3-pyatspi
     lintian
     desktop-file-utils
+    libglib2.0-bin
     appstream
     clang
     libclang-rt-dev

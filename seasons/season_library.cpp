@@ -99,16 +99,21 @@ void put_string(std::string &out, std::string_view s)
 
 } // namespace
 
-std::vector<fs::path> default_season_folders()
+fs::path user_season_folder()
 {
-    std::vector<fs::path> folders;
     fs::path data_home = env_path("XDG_DATA_HOME");
     if (data_home.empty()) {
         if (const fs::path home = env_path("HOME"); !home.empty())
             data_home = home / ".local/share";
     }
-    if (!data_home.empty())
-        folders.push_back(data_home / "toriv/seasons");
+    return data_home.empty() ? fs::path{} : data_home / "toriv/seasons";
+}
+
+std::vector<fs::path> default_season_folders()
+{
+    std::vector<fs::path> folders;
+    if (fs::path user = user_season_folder(); !user.empty())
+        folders.push_back(std::move(user));
 
     const char *dirs = std::getenv("XDG_DATA_DIRS");
     std::string_view list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
@@ -301,7 +306,7 @@ void SeasonLibrary::write_cache() const
         fs::remove(temporary, error);
 }
 
-Seasons SeasonLibrary::load()
+Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
 {
     struct Found {
         std::size_t folder;
@@ -318,7 +323,7 @@ Seasons SeasonLibrary::load()
         }
     }
     if (found.empty() && known_.empty())
-        return {}; // no season file: nothing read, nothing written
+        return Seasons::from_files(first); // no season file: nothing read, nothing written
 
     if (!cache_read_)
         read_cache();
@@ -357,7 +362,7 @@ Seasons SeasonLibrary::load()
         return std::tie(a.folder, b.modified_ns, a.path) < std::tie(b.folder, a.modified_ns, b.path);
     });
     files_.clear();
-    std::vector<SeasonFile> files;
+    std::vector<SeasonFile> files(first.begin(), first.end());
     for (const Found &file : found) {
         files_.push_back(file.path);
         if (const auto known = known_.find(file.path.string()); known != known_.end())

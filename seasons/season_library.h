@@ -29,10 +29,15 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace toriv {
+
+// The user's own season folder, where added seasons are stored; empty when
+// neither XDG_DATA_HOME nor HOME gives one.
+std::filesystem::path user_season_folder();
 
 // The season folders of the environment, in order of precedence; none when
 // neither XDG_DATA_HOME nor HOME gives a user's folder and XDG_DATA_DIRS is
@@ -65,8 +70,8 @@ public:
     SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
 
     // Lists the folders, reads what changed since the last load, and gives
-    // the seasons.
-    Seasons load();
+    // the seasons; the files in first rank before every folder.
+    Seasons load(std::span<const SeasonFile> first = {});
 
     // The season files found by the last load, in order of precedence.
     const std::vector<std::filesystem::path> &files() const { return files_; }

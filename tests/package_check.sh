@@ -85,10 +85,23 @@ said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: 
 [ -z "$said" ] || fail "desktop-file-validate is not silent: $said"
 echo "package_check: desktop-file-validate: clean"
 
+# "Open with" for a downloaded season: with the unpacked tree as the system's
+# data and programs, the desktop's own lookup offers the entry for
+# text/calendar (the system's data stays behind it for the media types).
+update-desktop-database "$root/usr/share/applications" || fail "update-desktop-database failed"
+mkdir -p "$scratch/mime-home"
+offered="$(env PATH="$root/usr/bin:$PATH" HOME="$scratch/mime-home" XDG_DATA_HOME="$scratch/mime-home/data" \
+    XDG_CONFIG_HOME="$scratch/mime-home/config" XDG_DATA_DIRS="$root/usr/share:/usr/share" \
+    gio mime text/calendar 2>&1)" || fail "gio mime text/calendar: $offered"
+printf '%s\n' "$offered" | grep -q "^[[:space:]]*toriv.desktop$" ||
+    fail "the entry is not offered for text/calendar: $offered"
+echo "package_check: offered for text/calendar"
+
 metainfo="$root/usr/share/metainfo/org.example.toriv.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"
 grep -q '<launchable type="desktop-id">toriv.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not launch toriv.desktop"
+grep -q '<mediatype>text/calendar</mediatype>' "$metainfo" || fail "the metainfo does not name text/calendar"
 
 key() {
     sed -n "s/^$1=//p" "$desktop"

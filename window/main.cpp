@@ -1,22 +1,44 @@
 #include "window/app_setup.h"
+#include "window/command_line.h"
 #include "window/position_store.h"
+#include "window/season_import.h"
 #include "window/season_source.h"
+#include "window/season_watch.h"
 #include "window/toriv.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    toriv::CommandLine command_line = toriv::read_command_line(argc, argv);
+    if (command_line.help) {
+        std::fputs(toriv::usage().c_str(), stdout);
+        return 0;
+    }
+    // Before the display is opened: a season opened where there is none is
+    // still added.
+    const toriv::SeasonImport import = toriv::import_season_files(command_line.files, toriv::user_season_folder(),
+                                                                  toriv::to_year_month_day(QDate::currentDate()));
+    toriv::print_import_problems(import);
+
     toriv::prefer_x11_on_wayland();
     toriv::summarise_display_failure();
-    QApplication app(argc, argv);
+    int qt_argc = command_line.count();
+    QApplication app(qt_argc, command_line.qt_arguments.data());
     toriv::prepare_application(app);
+    toriv::show_import_problems(import);
 
     const QString position_file = toriv::choose_position_file(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const auto folders = toriv::default_season_folders();
     toriv::toriv window(position_file, &QDate::currentDate, toriv::platform_window_places(),
-                        toriv::season_loader(toriv::default_season_folders(), toriv::default_season_cache()));
+                        toriv::season_loader(folders, toriv::default_season_cache(), import.unstored));
+    if (import.month)
+        window.show_month(*import.month);
+    toriv::SeasonWatch watch(folders, [&window] { window.reload_seasons(); });
     window.show();
     toriv::close_on_termination_signals(window);
     return app.exec();

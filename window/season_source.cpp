@@ -5,12 +5,13 @@
 
 namespace toriv {
 
-toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file)
+toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file,
+                                 std::vector<SeasonFile> first)
 {
     auto library =
         std::make_shared<SeasonLibrary>(std::move(folders), std::move(cache_file),
                                         [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    return [library] { return library->load(); };
+    return [library, first = std::move(first)] { return library->load(first); };
 }
 
 } // namespace toriv

@@ -12,6 +12,9 @@
 namespace toriv {
 
 // A loader over the given folders; cache_file empty keeps no cache file.
-toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file);
+// The seasons in first rank before every folder: a file given to the
+// program that could not be stored is still shown for the run.
+toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file,
+                                 std::vector<SeasonFile> first = {});
 
 } // namespace toriv

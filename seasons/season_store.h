@@ -1,0 +1,48 @@
+// What an added season file is stored as, and where the window opens after
+// an import.
+//
+// A file given to the program is stored in the user's season folder under
+// the years it holds, so that a feed downloaded again (as "calendar.ics" or
+// "calendar (1).ics") replaces the copy of the same years instead of lying
+// beside it. The years are those of its Grands Prix as Seasons counts them
+// (the year of each Grand Prix's first local day), without the built-in
+// seasons, which no file can change. One year is stored as "2026.ics";
+// several as the first and the last joined by "-", "2025-2026.ics", whether
+// or not every year between holds a Grand Prix.
+//
+// Example: a file whose Grands Prix fall in 2009 and in 2026 holds the year
+// 2026 and is stored as "2026.ics"; a file of the 2009 season alone holds no
+// year and is refused with unusable_reason() "only the built-in seasons
+// 2002-2005 and 2009".
+#pragma once
+
+#include "seasons/season_file.h"
+#include "seasons/seasons.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace toriv {
+
+// The years a season file gives to the calendar, ascending.
+std::vector<std::chrono::year> season_years(const SeasonFile &file);
+
+// The name a file of these years is stored under; empty for no year.
+std::string stored_season_name(std::span<const std::chrono::year> years);
+
+// Why a file cannot be added, in English for stderr: its name (a ".vcs"
+// file, a name that is not a season file's), the reader's reason, or a
+// season of built-in years only; empty when it can.
+std::string refused_by_name(const std::filesystem::path &path);
+std::string unusable_reason(const SeasonFile &file);
+
+// The month of the first Grand Prix whose last day is today or later;
+// nothing when every one has ended.
+std::optional<std::chrono::year_month> next_grand_prix_month(const Seasons &seasons,
+                                                             std::chrono::year_month_day today);
+
+} // namespace toriv

@@ -1,0 +1,70 @@
+// The open window's watch on the season folders, counted through the
+// callable it runs: a burst of writes gives one reload, and a folder that
+// does not exist yet is followed once it is made. What a reload shows, and
+// files added, replaced and removed, are checked on the real program
+// (e2e_seasons.sh).
+#include "window/season_watch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+std::filesystem::path to_path(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestSeasonWatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A download or an import writes a file several times in a row, each
+    // write heard by the watch before the next: they make one reload.
+    void aBurstOfWritesGivesOneReload()
+    {
+        QTemporaryDir tmp;
+        const QString file = QDir(tmp.path()).filePath(QStringLiteral("2026.ics"));
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\n"));
+        int reloads = 0;
+        toriv::SeasonWatch watch({to_path(tmp.path())}, [&] { ++reloads; });
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(write(file, QByteArray("BEGIN:VCALENDAR\r\n").repeated(i + 2)));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(reloads > 0 && !watch.pending());
+        QCOMPARE(reloads, 1);
+    }
+
+    // A new user has no season folder until the first import makes it,
+    // parents and all; a file written in place there afterwards is seen too.
+    void aFolderMadeLaterIsFollowed()
+    {
+        QTemporaryDir tmp;
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("data/toriv/seasons"));
+        int reloads = 0;
+        toriv::SeasonWatch watch({to_path(folder)}, [&] { ++reloads; });
+
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("2026.ics"));
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\n"));
+        QTRY_VERIFY(reloads > 0 && !watch.pending());
+
+        const int before = reloads;
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QTRY_COMPARE(reloads, before + 1);
+    }
+};
+
+QTEST_MAIN(TestSeasonWatch)
+#include "season_watch_test.moc"

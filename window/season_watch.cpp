@@ -1,0 +1,107 @@
+#include "season_watch.h"
+
+#include "seasons/season_library.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace toriv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString from_path(const fs::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}
+
+} // namespace
+
+SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed, QObject *parent)
+    : QObject(parent), folders_(std::move(folders)), changed_(std::move(changed))
+{
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quiet_period);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        rewatch();
+        if (changed_)
+            changed_();
+    });
+    // A season file's own change always counts; a folder's only when it is
+    // a season folder or the way to a missing one changed, since a parent
+    // such as ~/.local/share changes for other programs' reasons too.
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+        rewatch();
+        quiet_.start();
+    });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SeasonWatch::folder_changed);
+    rewatch();
+}
+
+void SeasonWatch::folder_changed(const QString &path)
+{
+    const bool way_changed = rewatch();
+    const bool season_folder = std::ranges::any_of(folders_, [&](const fs::path &f) { return from_path(f) == path; });
+    if (season_folder || way_changed)
+        quiet_.start();
+}
+
+bool SeasonWatch::rewatch()
+{
+    // What to watch, with the inode of each season file: a file replaced by
+    // a rename keeps its path, but the watch stays on the old inode.
+    std::map<QString, std::uint64_t> wanted;
+    for (const fs::path &folder : folders_) {
+        std::error_code error;
+        if (fs::is_directory(folder, error)) {
+            wanted.emplace(from_path(folder), 0);
+            for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+                 it.increment(error)) {
+                struct stat st { };
+                if (is_season_file_name(it->path()) && ::stat(it->path().c_str(), &st) == 0)
+                    wanted.emplace(from_path(it->path()), static_cast<std::uint64_t>(st.st_ino));
+            }
+            continue;
+        }
+        for (fs::path parent = folder.parent_path(); !parent.empty(); parent = parent.parent_path()) {
+            if (fs::is_directory(parent, error)) {
+                wanted.emplace(from_path(parent), 0);
+                break;
+            }
+            if (parent == parent.root_path())
+                break;
+        }
+    }
+
+    // Qt stops watching a file once it is removed or renamed away.
+    const QStringList listed = watcher_.files() + watcher_.directories();
+    const QSet<QString> watching(listed.begin(), listed.end());
+    QStringList gone, added;
+    for (const auto &[path, inode] : watched_) {
+        const auto want = wanted.find(path);
+        if (want == wanted.end() || want->second != inode) {
+            if (watching.contains(path))
+                gone << path;
+        }
+    }
+    for (const auto &[path, inode] : wanted) {
+        const auto had = watched_.find(path);
+        if (had == watched_.end() || had->second != inode || !watching.contains(path))
+            added << path;
+    }
+    const bool differs = wanted != watched_;
+    if (!gone.isEmpty())
+        watcher_.removePaths(gone);
+    if (!added.isEmpty())
+        watcher_.addPaths(added);
+    watched_ = std::move(wanted);
+    return differs;
+}
+
+} // namespace toriv

@@ -1,0 +1,53 @@
+// Keeps an open window current with its season folders: a season file
+// added, replaced (by a rename or by writing in place) or removed there
+// reloads the seasons, once the folders have been quiet for a moment.
+//
+// Qt's folder watch tells of files made, renamed and deleted, but not of a
+// file written in place, and cannot watch a folder that does not exist. So
+// each existing folder is watched, each season file in it too, and for a
+// missing folder its nearest existing parent, until the folder appears. A
+// download or an import writes several times in a row; the reload waits for
+// quiet_period without a change, so that such a burst gives one.
+//
+// Nothing here looks at the clock: the window still does not move by itself
+// when the date changes.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace toriv {
+
+class SeasonWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds quiet_period{300};
+
+    // changed runs after each quiet burst of changes, e.g. the window's
+    // reload_seasons().
+    SeasonWatch(std::vector<std::filesystem::path> folders, std::function<void()> changed, QObject *parent = nullptr);
+
+    // Whether a change was seen and its reload is still to come.
+    bool pending() const { return quiet_.isActive(); }
+
+private:
+    // Watches what the folders hold now; true when that differs from before.
+    bool rewatch();
+    void folder_changed(const QString &path);
+
+    std::vector<std::filesystem::path> folders_;
+    std::function<void()> changed_;
+    QFileSystemWatcher watcher_;
+    std::map<QString, std::uint64_t> watched_; // by path: a season file's inode, 0 for a folder
+    QTimer quiet_;
+};
+
+} // namespace toriv
