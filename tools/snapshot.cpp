@@ -11,6 +11,7 @@
 // folders, or from DIR alone; a snapshot keeps no cache of them.
 #include "window/app_setup.h"
 #include "window/season_source.h"
+#include "window/design.h"
 #include "window/toriv.h"
 
 #include <QApplication>

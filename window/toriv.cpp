@@ -1,17 +1,19 @@
 #include "toriv.h"
 
+#include "window/accessibility.h"
 #include "window/app_setup.h"
+#include "window/design.h"
+#include "window/placement.h"
 #include "window/position_store.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <qdrawutil.h>
 
 #include <cmath>
 
@@ -22,45 +24,6 @@ namespace toriv {
 using namespace std::chrono;
 
 namespace {
-
-const QColor soft_yellow(255, 255, 128);
-const QColor red(255, 0, 0);
-const QColor dark_blue(0, 0, 192);
-const QColor navy(0, 0, 128);
-const QColor black(0, 0, 0);
-const QColor light_blue(192, 192, 255);
-
-QColor to_qcolor(Rgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
-
-const QColor light_yellow_q = to_qcolor(light_yellow);
-
-// The weekdays as spoken, Sunday first like the grid's columns.
-constexpr const char *weekday_names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
-
-// The design's face, or the installed stand-in the application chose for it.
-// The stand-in is named directly: a font whose family Qt has to substitute
-// gets its fallback fonts looked up at once for every size and weight, about
-// 6 % of the start-up time.
-QFont face(int size_twips, bool bold)
-{
-    QFont font(QFont::substitute(QStringLiteral("ＭＳ ゴシック")));
-    font.setPixelSize(px(size_twips));
-    font.setBold(bold);
-    return font;
-}
-
-constexpr int points_to_twips(double pt)
-{
-    return static_cast<int>(pt * 20);
-}
-
-QRect twips_rect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 template <typename Label = QLabel>
 Label *make_label(QWidget *parent, const char *name, QRect rect, const QString &text, QColor back,
@@ -91,189 +54,11 @@ QLineEdit *make_box(QWidget *parent, const char *name, QRect rect)
     return box;
 }
 
-// The title bar is where a window is grabbed: keep a place only while a
-// useful part of it lies on some screen.
-bool title_bar_on_a_screen(QPoint frame_pos, int width)
-{
-    constexpr int title_bar_height = 24;
-    constexpr int min_width = 40;
-    constexpr int min_height = 8;
-    const QRect bar(frame_pos, QSize(width, title_bar_height));
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect seen = screen->availableGeometry().intersected(bar);
-        if (seen.width() >= std::min(min_width, width) && seen.height() >= min_height)
-            return true;
-    }
-    return false;
-}
-
-// How far a window's frame must move to lie within an area: as little as it
-// can, and where it cannot fit, its top-left corner at the area's, so that
-// the title bar and the controls nearest it stay within reach.
-QPoint move_into(const QRect &frame, const QRect &area)
-{
-    QPoint offset;
-    if (frame.right() > area.right())
-        offset.rx() = area.right() - frame.right();
-    if (frame.left() + offset.x() < area.left())
-        offset.rx() = area.left() - frame.left();
-    if (frame.bottom() > area.bottom())
-        offset.ry() = area.bottom() - frame.bottom();
-    if (frame.top() + offset.y() < area.top())
-        offset.ry() = area.top() - frame.top();
-    return offset;
-}
-
-// The status line as assistive technology meets it: its text, and the
-// double-click as an action of the name AT-SPI clients look for.
-class StatusLineAccessible : public QAccessibleWidget {
-public:
-    explicit StatusLineAccessible(StatusLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<const QLabel *>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override { return {click_action()}; }
-    QString localizedActionDescription(const QString &action) const override
-    {
-        return action == click_action() ? QStringLiteral("今日の月を表示し、ウィンドウの位置を保存します")
-                                        : QAccessibleWidget::localizedActionDescription(action);
-    }
-    void doAction(const QString &action) override
-    {
-        if (action == click_action())
-            static_cast<StatusLabel *>(widget())->activate();
-    }
-
-private:
-    static QString click_action() { return QStringLiteral("click"); }
-};
-
-// A day cell as assistive technology meets it: a text whose name is the
-// cell's full date, worked out only when asked.
-class DayCellAccessible : public QAccessibleWidget {
-public:
-    explicit DayCellAccessible(DayCell *cell) : QAccessibleWidget(cell, QAccessible::StaticText) { }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return static_cast<const DayCell *>(widget())->spoken_name();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-// The grid's frame as assistive technology meets it: a group named for the
-// shown month, e.g. "2009年5月"; a plain frame would pass for a window.
-class GridAccessible : public QAccessibleWidget {
-public:
-    explicit GridAccessible(QWidget *frame) : QAccessibleWidget(frame, QAccessible::Grouping) { }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t != QAccessible::Name)
-            return QAccessibleWidget::text(t);
-        const auto *window = static_cast<const toriv *>(widget()->parentWidget());
-        return QStringLiteral("%1年%2月").arg(window->cal_year()).arg(window->cal_month());
-    }
-};
-
-QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
-{
-    // A window, not a bare client area, so that a screen reader says its title.
-    if (class_name == QLatin1String("toriv::toriv"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    if (class_name == QLatin1String("QFrame") && object->objectName() == QLatin1String("Frame1") &&
-        object->parent() && object->parent()->inherits("toriv::toriv"))
-        return new GridAccessible(static_cast<QWidget *>(object));
-    if (class_name == QLatin1String("toriv::DayCell"))
-        return new DayCellAccessible(static_cast<DayCell *>(object));
-    if (class_name == QLatin1String("toriv::StatusLabel"))
-        return new StatusLineAccessible(static_cast<StatusLabel *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 year_month_day to_year_month_day(QDate date)
 {
     return year{date.year()} / month{static_cast<unsigned>(date.month())} / day{static_cast<unsigned>(date.day())};
-}
-
-bool DayCell::set_day(const Day &day)
-{
-    if (day == day_)
-        return false;
-    day_ = day;
-    return true;
-}
-
-QString DayCell::spoken_name() const
-{
-    const year_month_day d = day_.date;
-    QString name = QStringLiteral("%1年%2月%3日 %4")
-                       .arg(static_cast<int>(d.year()))
-                       .arg(static_cast<unsigned>(d.month()))
-                       .arg(static_cast<unsigned>(d.day()))
-                       .arg(QString::fromUtf8(weekday_names[weekday{sys_days{d}}.c_encoding()])); // 0..6, Sunday 0
-    if (day_.today)
-        name += QStringLiteral("、今日");
-    if (day_.month == CellMonth::previous)
-        name += QStringLiteral("、前の月");
-    else if (day_.month == CellMonth::next)
-        name += QStringLiteral("、次の月");
-    switch (day_.kind) {
-    case DayKind::free_practice:
-        name += QStringLiteral("、フリー走行");
-        break;
-    case DayKind::qualifying:
-        name += QStringLiteral("、予選");
-        break;
-    case DayKind::race:
-        name += QStringLiteral("、決勝");
-        break;
-    case DayKind::sprint:
-        name += QStringLiteral("、スプリント");
-        break;
-    case DayKind::none:
-        break;
-    }
-    return name;
-}
-
-void StatusLabel::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-    emit doubleClicked();
-}
-
-ColourButton::ColourButton(const QString &text, QColor back, QWidget *parent) : QPushButton(text, parent), back_(back)
-{
-    // The default palette, not the window's yellow one, gives the bevel.
-    setPalette(QGuiApplication::palette());
-}
-
-void ColourButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QBrush fill(back_);
-    QRect bevel = rect();
-    if (hasFocus()) {
-        // The focused button is ringed in black, about 12:1 against its light
-        // blue, from the start and not only after a Tab; the ring takes the
-        // outermost pixels, clear of the caption, which fills the button.
-        painter.fillRect(rect(), Qt::black);
-        bevel.adjust(1, 1, -1, -1);
-    }
-    qDrawWinButton(&painter, bevel, palette(), isDown(), &fill);
-    QRect inner = rect().adjusted(2, 2, -2, -2);
-    if (isDown())
-        inner.translate(1, 1);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(inner, Qt::AlignCenter, text());
 }
 
 toriv::toriv(QString position_file, Today today, WindowPlaces places, LoadSeasons load_seasons, QWidget *parent)
@@ -283,11 +68,7 @@ toriv::toriv(QString position_file, Today today, WindowPlaces places, LoadSeason
       places_(places),
       load_seasons_(std::move(load_seasons))
 {
-    static const bool factory_installed = [] {
-        QAccessible::installFactory(&accessible_for);
-        return true;
-    }();
-    (void)factory_installed;
+    install_accessibility();
     setObjectName(QStringLiteral("toriv"));
     setWindowTitle(QStringLiteral("Ｆ１ トリヴ ２００９"));
     setAccessibleDescription(QStringLiteral("Ｆ１のレースウィークエンドを緑色で示す月のカレンダー"));
@@ -369,7 +150,7 @@ void toriv::build_controls()
             make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
                        light_yellow_q, fore, head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
-        Label2[static_cast<std::size_t>(c)]->setAccessibleName(QString::fromUtf8(weekday_names[c]));
+        Label2[static_cast<std::size_t>(c)]->setAccessibleName(spoken_weekday(static_cast<unsigned>(c)));
     }
     const QFont cell_font = face(points_to_twips(12), true);
     for (int i = 0; i < 42; ++i) {
@@ -380,7 +161,7 @@ void toriv::build_controls()
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
         // What the cell shows now: the first refresh sets only what differs.
-        shown_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow};
+        drawn_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
@@ -448,14 +229,14 @@ void toriv::reload_seasons()
 void toriv::show_month(year_month ym)
 {
     ym = clamp_to_view(ym);
-    shown_month_.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
-    shown_month_.cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
+    month_.cal_month = static_cast<std::int16_t>(static_cast<unsigned>(ym.month()));
+    month_.cal_year = static_cast<std::int16_t>(static_cast<int>(ym.year()));
     cal_cal();
 }
 
-void toriv::step_shown_month(months delta)
+void toriv::step_month_by(months delta)
 {
-    ShownMonth &m = shown_month_;
+    MonthState &m = month_;
     const year_month shown = m.cal_day.year() / m.cal_day.month();
     const year_month next = step_month(shown, delta);
     if (next == shown)
@@ -468,12 +249,12 @@ void toriv::step_shown_month(months delta)
 
 void toriv::Command1_Click()
 {
-    step_shown_month(months{-1});
+    step_month_by(months{-1});
 }
 
 void toriv::Command2_Click()
 {
-    step_shown_month(months{1});
+    step_month_by(months{1});
 }
 
 void toriv::Label5_DblClick()
@@ -487,20 +268,20 @@ void toriv::Label5_DblClick()
 
 void toriv::cal_cal()
 {
-    ShownMonth &m = shown_month_;
+    MonthState &m = month_;
     const MonthView view =
         ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date(), seasons_);
     m.cal_day = view.cal_day;
     const year_month grid_month = m.cal_day.year() / m.cal_day.month();
     if (grid_month != grid_month_) {
+        // The grid's name, e.g. "2009年5月", announced as it changes.
         grid_month_ = grid_month;
-        QAccessibleEvent renamed(Frame1, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
+        Frame1->setAccessibleName(QStringLiteral("%1年%2月").arg(m.cal_year).arg(m.cal_month));
     }
 
     for (std::size_t k = 0; k < view.cells.size(); ++k) {
         const Cell &cell = view.cells[k];
-        CellShown &drawn = shown_[k];
+        CellDrawn &drawn = drawn_[k];
         DayCell *label = Label1[k];
         // The caption is the day of the month: it changes only with the date.
         const day caption_day = label->day().date.day();

@@ -1,28 +1,28 @@
 // The calendar's one window, toriv.
 //
-// Every place and size is given in twips, as the layout was designed, and
-// drawn at 15 twips to one device-independent pixel; fonts are sized the same
-// way (P points = 20 P twips), so text and layout scale together on any screen.
-// The window owns the shown month (cal_month, cal_year and cal_day, the 1st of
-// that month) in one private record that others read through the functions of
-// the same names; the month view computed from it is applied to the controls
-// by cal_cal, which changes only the properties that differ from what is shown.
+// The layout is the design's, in twips (see design.h). The window owns the shown month (cal_month, cal_year and
+// cal_day, the 1st of that month) in one private record that others read through the functions of the same names; the
+// month view computed from it is applied to the controls by cal_cal, which changes only the properties that differ
+// from what is shown.
 //
 // What the window shows by colour and type is also told to assistive
 // technology, in Japanese like every text of the program: each day cell's
 // accessible name gives its full date with the weekday and says when it is
 // today, when it belongs to the previous or the next month, and which day of
-// a race weekend it is; the status line offers its double-click as an action.
+// a race weekend it is; the status line offers its double-click as an action
+// (see accessibility.h).
 #pragma once
 
 #include "monthview/month_view.h"
 #include "window/app_setup.h"
+#include "window/colour_button.h"
+#include "window/day_cell.h"
 #include "window/position_format.h"
+#include "window/status_label.h"
 
 #include <QDate>
 #include <QLabel>
 #include <QPoint>
-#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -36,74 +36,9 @@ class QLineEdit;
 
 namespace toriv {
 
-inline constexpr int twips_per_pixel = 15;
-
-constexpr int px(int twips)
-{
-    return twips / twips_per_pixel;
-}
-
 // A date from Qt as a calendar date; an invalid QDate gives a date that is
 // not ok().
 std::chrono::year_month_day to_year_month_day(QDate date);
-
-// The status line: a label that answers a double-click, and nothing else.
-// Assistive technology reaches the same through the label's one action.
-class StatusLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-    // What the double-click does, for the accessible action.
-    void activate() { emit doubleClicked(); }
-
-signals:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-};
-
-// A day cell: a label that also knows the date it shows, so that its
-// accessible name can tell what the cell shows by colour and type.
-class DayCell : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-    // What the cell shows, as the month view worked it out.
-    struct Day {
-        std::chrono::year_month_day date{}; // 0000-00-00 until the first refresh
-        CellMonth month = CellMonth::shown;
-        bool today = false;
-        DayKind kind = DayKind::none;
-        friend bool operator==(const Day &, const Day &) = default;
-    };
-
-    const Day &day() const { return day_; }
-    // Takes the day the cell now shows; true when it differs from the last.
-    bool set_day(const Day &day);
-
-    // The accessible name, e.g. "2009年5月9日 土曜日、今日、予選".
-    QString spoken_name() const;
-
-private:
-    Day day_;
-};
-
-// A push button drawn flat in its own back colour with a raised bevel,
-// whatever style the desktop uses.
-class ColourButton : public QPushButton {
-    Q_OBJECT
-public:
-    ColourButton(const QString &text, QColor back, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor back_;
-};
 
 class toriv : public QWidget {
     Q_OBJECT
@@ -123,9 +58,9 @@ public:
 
     // The shown month: its number 1..12, its year, and its 1st as of the
     // last refresh.
-    std::int16_t cal_month() const { return shown_month_.cal_month; }
-    std::int16_t cal_year() const { return shown_month_.cal_year; }
-    std::chrono::year_month_day cal_day() const { return shown_month_.cal_day; }
+    std::int16_t cal_month() const { return month_.cal_month; }
+    std::int16_t cal_year() const { return month_.cal_year; }
+    std::chrono::year_month_day cal_day() const { return month_.cal_day; }
 
     // Shows a month as the start-up does, and refreshes.
     void show_month(std::chrono::year_month ym);
@@ -148,7 +83,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Label5_DblClick();
-    void step_shown_month(std::chrono::months delta);
+    void step_month_by(std::chrono::months delta);
     void write_position();
     std::chrono::year_month_day today_date() const;
 
@@ -169,12 +104,12 @@ private:
     // screen, once the frame around the window is known.
     bool fit_design_place_ = false;
 
-    struct ShownMonth {
+    struct MonthState {
         std::int16_t cal_month = 1;
         std::int16_t cal_year = 1;
         std::chrono::year_month_day cal_day{};
     };
-    ShownMonth shown_month_;
+    MonthState month_;
 
     std::array<DayCell *, 42> Label1{};
     std::array<QLabel *, 7> Label2{};
@@ -192,12 +127,12 @@ private:
 
     // What each day cell shows now, so a refresh touches only what changes.
     // The caption follows from the cell's date, which the cell keeps itself.
-    struct CellShown {
+    struct CellDrawn {
         int size_pt = 0;
         bool today = false;
         std::optional<Rgb> back;
     };
-    std::array<CellShown, 42> shown_{};
+    std::array<CellDrawn, 42> drawn_{};
     void set_line(QLabel *label, const std::string &text, const std::string &spoken);
     // The month the grid's accessible name was last announced for.
     std::chrono::year_month grid_month_{};

@@ -7,6 +7,7 @@
 #include "monthview/month_view.h"
 #include "tests/lib/find_day_cell.h"
 #include "window/app_setup.h"
+#include "window/design.h"
 #include "window/toriv.h"
 
 #include <QAbstractEventDispatcher>
