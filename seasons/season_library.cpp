@@ -21,7 +21,7 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr std::string_view cache_header = "toriv season cache 1\n";
+constexpr std::string_view cache_header = "toriv season cache 2\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -41,7 +41,8 @@ std::optional<FileIdentity> identity_of(const fs::path &path)
         return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                         static_cast<std::uint64_t>(st.st_size),
-                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                        static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
 // The cache's text, read strictly: numbers and lengths on lines of their
@@ -159,7 +160,8 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
         const auto &[identity, file] = entry;
         out += "F ";
         out += std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' ' +
-               std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ';
+               std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
+               std::to_string(identity.changed_ns) + ' ';
         put_string(out, path);
         put_string(out, file.refused);
         put_string(out, file.skipped);
@@ -203,13 +205,14 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
         const auto inode = in.number<std::uint64_t>();
         const auto size = in.number<std::uint64_t>();
         const auto modified = in.number<std::int64_t>();
+        const auto changed = in.number<std::int64_t>();
         auto path = in.string();
         auto refused = in.string();
         auto skipped = in.string();
         const auto count = in.number<std::size_t>();
-        if (!device || !inode || !size || !modified || !path || !refused || !skipped || !count)
+        if (!device || !inode || !size || !modified || !changed || !path || !refused || !skipped || !count)
             return std::nullopt;
-        identity = {*device, *inode, *size, *modified};
+        identity = {*device, *inode, *size, *modified, *changed};
         SeasonFile file{{}, std::move(*refused), std::move(*skipped)};
         for (std::size_t g = 0; g < *count; ++g) {
             auto name = in.string();

@@ -9,8 +9,8 @@
 // that year.
 //
 // Reading a file with time zones costs libical milliseconds, so what was
-// read is kept, keyed by each file's path, device, inode, size and
-// modification time: in memory between loads, and in a small cache file
+// read is kept, keyed by each file's path, device, inode, size,
+// modification and change times: in memory between loads, and in a small cache file
 // ($XDG_CACHE_HOME/toriv/seasons.cache) between runs. A damaged or foreign
 // cache is dropped and rebuilt; it is written only when a season file was
 // read anew, so without season files nothing is ever written.
@@ -51,10 +51,12 @@ std::filesystem::path default_season_cache();
 // Whether a file name is a season file's: ".ics" in any case.
 bool is_season_file_name(const std::filesystem::path &name);
 
-// What identifies one version of a file without reading it.
+// What identifies one version of a file without reading it. The change
+// time counts too: a file that could not be read and is then made readable
+// (chmod) changes nothing else.
 struct FileIdentity {
     std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_ns = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 

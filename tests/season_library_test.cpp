@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace toriv {
@@ -192,19 +194,50 @@ TEST_F(SeasonLibraryTest, TheCacheStandsInForUnchangedFiles)
     }
 }
 
+// A file that could not be read is read once it can be: a chmod changes
+// only the file's change time, and the cache must see that too. Run as
+// nobody, in a child of its own for each start, as permissions hold for
+// anyone but root.
+TEST_F(SeasonLibraryTest, AFileMadeReadableIsReadAtTheNextStart)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the starts as nobody";
+    const fs::path cache_folder = root_ / "cache";
+    fs::create_directories(cache_folder);
+    fs::permissions(cache_folder, fs::perms::all);
+    put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    fs::permissions(user_ / "2026.ics", fs::perms::owner_read | fs::perms::owner_write);
+    auto start_as_nobody = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            SeasonLibrary lib({user_}, cache_folder / "seasons.cache", {});
+            _exit(lib.load().kind_on(sys_days{2026y / October / 11}) == DayKind::race ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(start_as_nobody(), 1);
+    ASSERT_TRUE(fs::exists(cache_folder / "seasons.cache"));
+    fs::permissions(user_ / "2026.ics", fs::perms::others_read, fs::perm_options::add);
+    EXPECT_EQ(start_as_nobody(), 0);
+}
+
 // The cache's text: what is written reads back the same, and no cut of it
 // passes for a whole one.
 TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
 {
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
-    files["/s/a b\nc.ics"] = {{1, 2, 3, -4},
+    files["/s/a b\nc.ics"] = {{1, 2, 3, -4, 5},
                               {{{"Miami Grand Prix",
                                  {{{true, sys_seconds{seconds{1777655400}}, {}}, DayKind::sprint},
                                   {{false, {}, 2026y / May / 3}, DayKind::race}}},
                                 {"", {}}},
                                {},
                                "1 event skipped: 1 with an invalid date"}};
-    files["/s/bad.ics"] = {{5, 6, 7, 8}, {{}, "not an iCalendar file", {}}};
+    files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, "not an iCalendar file", {}}};
     const std::string text = format_season_cache(files);
     EXPECT_EQ(parse_season_cache(text), files);
     for (std::size_t n = 0; n < text.size(); ++n)
