@@ -37,12 +37,15 @@ private slots:
         const QString file = QDir(tmp.path()).filePath(QStringLiteral("2026.ics"));
         QVERIFY(write(file, "BEGIN:VCALENDAR\r\n"));
         int reloads = 0;
-        toriv::SeasonWatch watch({to_path(tmp.path())}, [&] { ++reloads; });
+        // A quiet period far longer than the burst, so that a slow machine
+        // cannot split it.
+        toriv::SeasonWatch watch(
+            {to_path(tmp.path())}, [&] { ++reloads; }, std::chrono::seconds(2));
         for (int i = 0; i < 10; ++i) {
             QVERIFY(write(file, QByteArray("BEGIN:VCALENDAR\r\n").repeated(i + 2)));
             QCoreApplication::processEvents();
         }
-        QTRY_VERIFY(reloads > 0 && !watch.pending());
+        QTRY_VERIFY_WITH_TIMEOUT(reloads > 0 && !watch.pending(), 20000);
         QCOMPARE(reloads, 1);
     }
 

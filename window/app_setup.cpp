@@ -105,7 +105,9 @@ void prefer_x11_on_wayland()
 
 void prepare_application(QApplication &app)
 {
-    if (const QtMessageHandler handler = handler_before_start.exchange(nullptr))
+    // Qt's own handler again; the one it replaced stays callable, for a
+    // message a thread of Qt's is logging at this very moment.
+    if (const QtMessageHandler handler = handler_before_start.load())
         qInstallMessageHandler(handler);
 
     QApplication::setApplicationName(QStringLiteral("toriv"));

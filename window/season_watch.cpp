@@ -23,11 +23,12 @@ QString from_path(const fs::path &path)
 
 } // namespace
 
-SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed, QObject *parent)
+SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed,
+                         std::chrono::milliseconds quiet, QObject *parent)
     : QObject(parent), folders_(std::move(folders)), changed_(std::move(changed))
 {
     quiet_.setSingleShot(true);
-    quiet_.setInterval(quiet_period);
+    quiet_.setInterval(quiet);
     connect(&quiet_, &QTimer::timeout, this, [this] {
         rewatch();
         if (changed_)

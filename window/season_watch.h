@@ -32,8 +32,10 @@ public:
     static constexpr std::chrono::milliseconds quiet_period{300};
 
     // changed runs after each quiet burst of changes, e.g. the window's
-    // reload_seasons().
-    SeasonWatch(std::vector<std::filesystem::path> folders, std::function<void()> changed, QObject *parent = nullptr);
+    // reload_seasons(); quiet is the time without a change that ends a
+    // burst.
+    SeasonWatch(std::vector<std::filesystem::path> folders, std::function<void()> changed,
+                std::chrono::milliseconds quiet = quiet_period, QObject *parent = nullptr);
 
     // Whether a change was seen and its reload is still to come.
     bool pending() const { return quiet_.isActive(); }
