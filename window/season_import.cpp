@@ -1,5 +1,6 @@
 #include "season_import.h"
 
+#include "seasons/season_library.h"
 #include "seasons/season_store.h"
 #include "seasons/seasons.h"
 
@@ -105,6 +106,25 @@ std::error_code error_of(QFileDevice::FileError error)
     }
 }
 
+// Makes a stored file the one modified last in its folder, which wins its
+// years there: now, or just after the newest other season file where a
+// coarse clock (or a second file stored in the same tick) would tie them.
+bool make_newest(const fs::path &folder, const fs::path &file)
+{
+    std::error_code error;
+    auto newest = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (it->path() == file || !is_season_file_name(it->path()))
+            continue;
+        std::error_code ignored;
+        const auto modified = fs::last_write_time(it->path(), ignored);
+        if (!ignored && modified >= newest)
+            newest = modified + std::chrono::seconds(1);
+    }
+    fs::last_write_time(file, newest, error);
+    return !error;
+}
+
 // Stores the bytes as folder/name; nothing when that was done.
 std::optional<StoreError> store(const std::string &bytes, const fs::path &folder, const std::string &name)
 {
@@ -132,10 +152,8 @@ std::optional<StoreError> store(const std::string &bytes, const fs::path &folder
         stored.readAll() == QByteArray::fromStdString(bytes)) {
         // The same season again: the bytes stay, and the file becomes the
         // newest, as a fresh copy would.
-        fs::last_write_time(fs::path(QFile::encodeName(target).toStdString()), fs::file_time_type::clock::now(),
-                            error);
-        if (error)
-            return StoreError{error, "cannot be written"};
+        if (!make_newest(folder, folder / name))
+            return StoreError{std::make_error_code(std::errc::permission_denied), "cannot be written"};
         return std::nullopt;
     }
     stored.close();
@@ -145,6 +163,7 @@ std::optional<StoreError> store(const std::string &bytes, const fs::path &folder
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit())
         return StoreError{error_of(file.error()), "cannot be written"};
+    make_newest(folder, folder / name); // a copy just made is the newest but on the coarsest clocks
     return std::nullopt;
 }
 
