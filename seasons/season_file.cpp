@@ -33,11 +33,11 @@ constexpr int max_lines = 10000;
 // lines have one or two (TZID, VALUE), an invitee's half a dozen.
 constexpr int max_line_parameters = 16;
 // libical makes a property of each value of a list (CATEGORIES, RDATE, any
-// X- property) and copies the line's parameters into each, and keeps each
-// parameter as an object: about 0.1 µs a value and 0.2 µs a parameter here.
-// Both are counted over the file, a value once for the property and once for
-// each parameter copied with it; a season has a few hundred, and at this
-// bound they cost the worst file 5 ms.
+// X- property; up to 500 a line), copies the line's parameters into each,
+// and keeps each parameter as an object: about 0.1 µs a value and 0.2 µs a
+// parameter here. Both are counted over the file, a value once for its
+// property and once for each parameter copied with it; a season has a few
+// hundred, and at this bound they cost the worst file 5 ms.
 constexpr long max_list_items = 20000;
 // libical frees components recursively; a season needs three levels
 // (VCALENDAR, VTIMEZONE, STANDARD).
@@ -247,7 +247,7 @@ std::string check_bytes(std::string_view bytes)
         if (separator != std::string::npos) {
             const LineItems items = line_items(line, separator);
             if (items.parameters > max_line_parameters) {
-                reason = "a line with over " + std::to_string(max_line_parameters) + " parameters";
+                reason = "over " + std::to_string(max_line_parameters) + " parameters on a line";
                 return false;
             }
             list_items += items.parameters + items.values * (items.parameters + 1);
@@ -944,7 +944,19 @@ SeasonFile read_season_file(std::string_view bytes)
 SeasonFile read_season_file_at(const std::filesystem::path &path)
 {
     SeasonFile refused;
-    // Non-blocking, so that a FIFO at the path does not wait for a writer.
+    // Opening a device can act on it (a watchdog starts counting, a tape
+    // rewinds), so only a regular file is opened.
+    struct stat at_path { };
+    if (::stat(path.c_str(), &at_path) != 0) {
+        refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+        return refused;
+    }
+    if (!S_ISREG(at_path.st_mode)) {
+        refused.refused = "not a regular file";
+        return refused;
+    }
+    // Non-blocking, so that a FIFO put at the path since does not wait for a
+    // writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         refused.refused = std::string("cannot be read: ") + std::strerror(errno);
@@ -959,8 +971,8 @@ SeasonFile read_season_file_at(const std::filesystem::path &path)
         refused.refused = std::string("cannot be read: ") + std::strerror(errno);
         return refused;
     }
-    if (!S_ISREG(info.st_mode)) {
-        refused.refused = "not a regular file";
+    if (!S_ISREG(info.st_mode) || info.st_dev != at_path.st_dev || info.st_ino != at_path.st_ino) {
+        refused.refused = "cannot be read: replaced while being opened";
         return refused;
     }
     if (info.st_size > static_cast<off_t>(max_season_file_bytes)) {
