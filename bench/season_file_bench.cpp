@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,110 @@ void BM_SeasonFileTzid(benchmark::State &state)
     read_each_time(state, tzid_season());
 }
 BENCHMARK(BM_SeasonFileTzid)->Unit(benchmark::kMillisecond);
+
+// Hostile files at the reader's bounds, read from memory: the worst that is
+// still read, and the worst shapes it refuses. Each must stay well under
+// 100 ms of CPU.
+
+std::string hostile_calendar(const std::string &body)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+std::string weekdays_among_days_zone(std::string_view first_start, std::string_view second_start)
+{
+    const std::string rule = "RRULE:FREQ=YEARLY;COUNT=100000;BYMONTH=1,2;BYDAY=MO,TU,WE,TH,FR,SA,SU;"
+                             "BYMONTHDAY=1,2,3,4,5,6,7\r\n";
+    return "BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nDTSTART:" + std::string(first_start) + "\r\n" + rule +
+           "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:" +
+           std::string(second_start) + "\r\n" + rule +
+           "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+}
+
+std::string monaco_in_zone(std::string_view year)
+{
+    return "BEGIN:VEVENT\r\nUID:" + std::string(year) +
+           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Z:" + std::string(year) +
+           "0607T140000\r\nSUMMARY:Monaco Grand Prix\r\n";
+}
+
+// Everything at once, just inside every bound: a zone whose rules make
+// 2,996 changes from 1950 to 2104 (the budget is 3,000), 20,000 values in
+// lists, 10,000 lines and 1 MiB.
+std::string worst_read()
+{
+    std::string body = weekdays_among_days_zone("19500101T000000", "20460101T000000");
+    body += monaco_in_zone("2099") + "END:VEVENT\r\n" + monaco_in_zone("1950");
+    // The rules' own lists and TZID parameters count too.
+    for (int values = 19970; values > 0; values -= 400) {
+        body += "CATEGORIES:a";
+        for (int value = 0; value < std::min(values, 400); ++value)
+            body += ",a";
+        body += "\r\n";
+    }
+    const std::string tail = "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::size_t lines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 5;
+    const std::size_t room = toriv::max_season_file_bytes - 64 - body.size() - tail.size();
+    const std::size_t filler_lines = 10000 - lines;
+    const std::size_t filler_bytes = room / filler_lines - 14; // "DESCRIPTION:" and CR LF
+    for (std::size_t i = 0; i < filler_lines; ++i)
+        body += "DESCRIPTION:" + std::string(filler_bytes, 'x') + "\r\n";
+    return hostile_calendar(body + "END:VEVENT\r\n");
+}
+
+// 1 MiB of long lines and list values, 8,000 a line, the list that goes
+// over the bound last: refused after a whole pass over the bytes.
+std::string worst_lists()
+{
+    std::string body = "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260607T140000Z\r\n"
+                       "SUMMARY:Monaco Grand Prix\r\n";
+    std::string list = "CATEGORIES:a";
+    for (int value = 0; value < 8000; ++value)
+        list += ",a";
+    list += "\r\n";
+    const std::string description = "DESCRIPTION:" + std::string(list.size() - 14, 'x') + "\r\n";
+    while (body.size() + 4 * list.size() < toriv::max_season_file_bytes)
+        body += description;
+    return hostile_calendar(body + list + list + list + "END:VEVENT\r\n");
+}
+
+// Weekdays among days of the month from 1583, 713 bytes: refused before
+// libical expands them.
+std::string worst_rule()
+{
+    return hostile_calendar(weekdays_among_days_zone("15830101T000000", "15830101T000000") + monaco_in_zone("2099") +
+                            "END:VEVENT\r\n" + monaco_in_zone("1950") + "END:VEVENT\r\n");
+}
+
+void read_hostile(benchmark::State &state, const std::string &bytes, std::string_view refused)
+{
+    const toriv::SeasonFile first = toriv::read_season_file(bytes);
+    if (first.refused != refused) {
+        state.SkipWithError(("not the outcome measured: \"" + first.refused + "\"").c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toriv::read_season_file(bytes));
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_SeasonFileWorstRead(benchmark::State &state)
+{
+    read_hostile(state, worst_read(), "");
+}
+BENCHMARK(BM_SeasonFileWorstRead)->Unit(benchmark::kMillisecond);
+
+void BM_SeasonFileWorstLists(benchmark::State &state)
+{
+    read_hostile(state, worst_lists(), "over 20000 parameters and list values");
+}
+BENCHMARK(BM_SeasonFileWorstLists)->Unit(benchmark::kMillisecond);
+
+void BM_SeasonFileWorstRule(benchmark::State &state)
+{
+    read_hostile(state, worst_rule(), "a time-zone rule libical cannot expand cheaply");
+}
+BENCHMARK(BM_SeasonFileWorstRule)->Unit(benchmark::kMillisecond);
 
 // Writes five seasons, 2022 to 2026, in the two shapes by turns, for the
 // start-up benchmark (bench/startup.sh --seasons).

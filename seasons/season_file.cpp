@@ -28,6 +28,17 @@ constexpr std::size_t max_line_bytes = 16 * 1024;
 // season with time zones and descriptions has under 5,000, and at this bound
 // the worst file takes 30 ms here.
 constexpr int max_lines = 10000;
+// libical looks for the end of a line's parameters anew for each one, so
+// their cost grows with their number times the line's length; a season's
+// lines have one or two (TZID, VALUE), an invitee's half a dozen.
+constexpr int max_line_parameters = 16;
+// libical makes a property of each value of a list (CATEGORIES, RDATE, any
+// X- property; up to 500 a line), copies the line's parameters into each,
+// and keeps each parameter as an object: about 0.1 µs a value and 0.2 µs a
+// parameter here. Both are counted over the file, a value once for its
+// property and once for each parameter copied with it; a season has a few
+// hundred, and at this bound they cost the worst file 5 ms.
+constexpr long max_list_items = 20000;
 // libical frees components recursively; a season needs three levels
 // (VCALENDAR, VTIMEZONE, STANDARD).
 constexpr int max_depth = 8;
@@ -43,8 +54,7 @@ constexpr int first_zone_year = 1583;
 // occurrence here (it works each one out through ICU's calendar), then keeps
 // them. Rules that go on every year are started the year before the first
 // time converted, so a season's zones make a few hundred occurrences; this
-// bound keeps the worst file, with times from 1950 to 2099, near 30 ms. A
-// weekday among days of the month costs twice as much.
+// bound keeps the worst file, with times from 1950 to 2099, near 30 ms.
 constexpr long max_zone_occurrences = 3000;
 // Fixed dates (observances without a rule, and RDATEs) in the file's zones:
 // a zone with its whole history has a few hundred.
@@ -158,6 +168,38 @@ bool valid_utf8(std::string_view text)
 // ---------------------------------------------------------------------------
 // The bytes, before libical sees them
 
+// The parameters of a line and the values of its list, as libical's parser
+// finds them: parameters end at the first ':' outside double quotes, values
+// are split at each ',' after it; a backslash keeps either from separating.
+struct LineItems {
+    long parameters = 0;
+    long values = 0; // extra values, beyond the first
+};
+
+LineItems line_items(std::string_view line, std::size_t name_end)
+{
+    LineItems items;
+    bool quoted = false;
+    std::size_t at = name_end;
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        const bool escaped = at > 0 && line[at - 1] == '\\';
+        if (c == '"' && !escaped)
+            quoted = !quoted;
+        else if (quoted || escaped)
+            continue;
+        else if (c == ';')
+            ++items.parameters;
+        else if (c == ':')
+            break;
+    }
+    for (++at; at < line.size(); ++at) {
+        if (line[at] == ',' && line[at - 1] != '\\')
+            ++items.values;
+    }
+    return items;
+}
+
 // One pass over the logical lines (folds joined, a fold's leading space or
 // tab taken off): what libical cannot be trusted with is refused here.
 std::string check_bytes(std::string_view bytes)
@@ -174,6 +216,7 @@ std::string check_bytes(std::string_view bytes)
     bool closed = false;
     int depth = 0;
     int lines = 0;
+    long list_items = 0;
     std::string reason;
     const auto end_line = [&]() {
         if (line.find_first_not_of(" \t") == std::string::npos)
@@ -200,6 +243,18 @@ std::string check_bytes(std::string_view bytes)
         if (!valid_utf8(line)) {
             reason = "not UTF-8 text";
             return false;
+        }
+        if (separator != std::string::npos) {
+            const LineItems items = line_items(line, separator);
+            if (items.parameters > max_line_parameters) {
+                reason = "over " + std::to_string(max_line_parameters) + " parameters on a line";
+                return false;
+            }
+            list_items += items.parameters + items.values * (items.parameters + 1);
+            if (list_items > max_list_items) {
+                reason = "over " + std::to_string(max_list_items) + " parameters and list values";
+                return false;
+            }
         }
         if (iequals(name, "BEGIN")) {
             if (++depth > max_depth) {
@@ -339,9 +394,10 @@ bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
                                                 [](short d) { return icalrecurrencetype_day_position(d) != 0; });
                 if (days && !placed && !month_days)
                     return false;
-                const int per_year = std::max(1, months) * (days && placed        ? days
-                                                            : month_days && !days ? month_days
-                                                                                  : 2);
+                // Weekdays without a place among days of the month are
+                // tried on each of those days: "MO,...,SU" of 1..7 is seven
+                // changes a month.
+                const int per_year = std::max(1, months) * (days && placed ? days : month_days ? month_days : 2);
                 int last = end_year;
                 if (!icaltime_is_null_time(rule.until))
                     last = std::min(rule.until.year, end_year);
@@ -842,12 +898,13 @@ void read_event(icalcomponent *event, Zones &zones, Season &season)
 
 SeasonFile read_season_file(std::string_view bytes)
 {
+    // Editors on Windows start UTF-8 text with a byte-order mark.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
     SeasonFile refused;
     refused.refused = check_bytes(bytes);
     if (!refused.refused.empty())
         return refused;
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
 
     const ical::Component top = ical::parse(std::string(bytes));
     if (!top) {
@@ -887,7 +944,19 @@ SeasonFile read_season_file(std::string_view bytes)
 SeasonFile read_season_file_at(const std::filesystem::path &path)
 {
     SeasonFile refused;
-    // Non-blocking, so that a FIFO at the path does not wait for a writer.
+    // Opening a device can act on it (a watchdog starts counting, a tape
+    // rewinds), so only a regular file is opened.
+    struct stat at_path { };
+    if (::stat(path.c_str(), &at_path) != 0) {
+        refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+        return refused;
+    }
+    if (!S_ISREG(at_path.st_mode)) {
+        refused.refused = "not a regular file";
+        return refused;
+    }
+    // Non-blocking, so that a FIFO put at the path since does not wait for a
+    // writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         refused.refused = std::string("cannot be read: ") + std::strerror(errno);
@@ -902,8 +971,8 @@ SeasonFile read_season_file_at(const std::filesystem::path &path)
         refused.refused = std::string("cannot be read: ") + std::strerror(errno);
         return refused;
     }
-    if (!S_ISREG(info.st_mode)) {
-        refused.refused = "not a regular file";
+    if (!S_ISREG(info.st_mode) || info.st_dev != at_path.st_dev || info.st_ino != at_path.st_ino) {
+        refused.refused = "cannot be read: replaced while being opened";
         return refused;
     }
     if (info.st_size > static_cast<off_t>(max_season_file_bytes)) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +188,14 @@ TEST(SeasonFile, JapaneseFeed)
     EXPECT_EQ(file.grands_prix, expected);
 }
 
+TEST(SeasonFile, ByteOrderMark)
+{
+    const std::string feed = read_bytes(fixtures / "utc_2026.ics");
+    const SeasonFile plain = read_season_file(feed);
+    ASSERT_EQ(plain.refused, "");
+    EXPECT_EQ(read_season_file("\xEF\xBB\xBF" + feed), plain);
+}
+
 TEST(SeasonFile, TestingAndLaunchesAreLeftOut)
 {
     const SeasonFile file = read_season_file_at(fixtures / "testing_2026.ics");
@@ -338,17 +348,27 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
         {"20261101T120000", sys_days{2026y / November / 1} + 17h},
     };
     // clang-format on
+    // The rules since 2007 as some sites write them: the weekday among the
+    // days of the month it falls on.
+    std::string among_days = zone;
+    among_days.replace(among_days.find("BYDAY=2SU"), 9, "BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14");
+    among_days.replace(among_days.find("BYDAY=1SU"), 9, "BYDAY=SU;BYMONTHDAY=1,2,3,4,5,6,7");
     for (const bool alone : {true, false}) {
         // Alone, and with a time of the other era in the same file.
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.local) + (alone ? " alone" : " with 1990"));
-            std::string body = zone + event("UID:a\nDTSTART;TZID=America/New_York:" + std::string(c.local) +
-                                            "\nSUMMARY:Miami Grand Prix - Race\n");
-            if (!alone)
-                body += event("UID:b\nDTSTART;TZID=America/New_York:19900701T120000\nSUMMARY:Old Grand Prix\n");
-            const SeasonFile file = read_season_file(calendar(body));
-            ASSERT_FALSE(file.grands_prix.empty()) << file.refused;
-            EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
+            for (const bool weekday_among_days : {false, true}) {
+                SCOPED_TRACE(std::string(c.local) + (alone ? " alone" : " with 1990") +
+                             (weekday_among_days ? ", weekday among days" : ""));
+                std::string body = (weekday_among_days ? among_days : zone) +
+                                   event("UID:a\nDTSTART;TZID=America/New_York:" + std::string(c.local) +
+                                         "\nSUMMARY:Miami Grand Prix - Race\n");
+                if (!alone)
+                    body += event("UID:b\nDTSTART;TZID=America/New_York:19900701T120000\nSUMMARY:Old Grand Prix\n");
+                const SeasonFile file = read_season_file(calendar(body));
+                ASSERT_FALSE(file.grands_prix.empty()) << file.refused;
+                EXPECT_EQ(file.grands_prix[0].sessions,
+                          (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
+            }
         }
     }
 
@@ -383,6 +403,41 @@ std::string nested(int depth)
     for (int i = 0; i < depth; ++i)
         body += "END:X-LEVEL\n";
     return body;
+}
+
+// Lines of a list property holding one value and `extra` more, 400 a line:
+// libical keeps no more than 500 of a line.
+std::string list_lines(std::string_view name, std::string_view value, int extra)
+{
+    std::string lines;
+    for (bool first = true; first || extra > 0; first = false) {
+        const int here = std::min(extra, 400);
+        lines += std::string(name) + ":" + std::string(value);
+        for (int i = 0; i < here; ++i)
+            lines += "," + std::string(value);
+        lines += "\n";
+        extra -= here;
+    }
+    return lines;
+}
+
+// A zone of one yearly rule from the calendar reform to past 2099, and a
+// race in it at either end of the years a season can have: libical expands
+// the rule over all of them.
+std::string zone_from_1583(std::string_view rule)
+{
+    return "BEGIN:VTIMEZONE\nTZID:Z\nBEGIN:STANDARD\nDTSTART:15830101T000000\nRRULE:" + std::string(rule) +
+           "\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0000\nEND:STANDARD\nEND:VTIMEZONE\n" +
+           event("UID:a\nDTSTART;TZID=Z:20990607T140000\nSUMMARY:Monaco Grand Prix\n") +
+           event("UID:b\nDTSTART;TZID=Z:19500607T140000\nSUMMARY:Monaco Grand Prix\n");
+}
+
+std::string with_parameters(int count)
+{
+    std::string line = "X-NOTE";
+    for (int i = 0; i < count; ++i)
+        line += ";X-P=" + std::to_string(i);
+    return line + ":x\n";
 }
 
 // Files refused as a whole, before or after libical: nothing of them is
@@ -441,6 +496,32 @@ TEST(SeasonFile, RefusedFiles)
          calendar("BEGIN:VTIMEZONE\nTZID:Y\nBEGIN:STANDARD\nDTSTART:00010101T000000\nRRULE:FREQ=YEARLY\n"
                   "TZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nEND:STANDARD\nEND:VTIMEZONE\n" + good_event),
          "a time-zone rule libical cannot expand cheaply"},
+        {"a list of 20,001 categories", calendar(event("UID:c\nDTSTART:20261011T050000Z\nSUMMARY:Japanese Grand Prix\n" +
+                                                        list_lines("CATEGORIES", "a", 20001))),
+         "over 20000 parameters and list values"},
+        {"empty values of an X- property", calendar(good_event + list_lines("X-EMPTY", "", 20001)),
+         "over 20000 parameters and list values"},
+        // Each value copies the line's parameters: 6,667 values with two
+        // are over the bound, as 20,001 without would be.
+        {"listed values with parameters", calendar(good_event + list_lines("X-TAGS;X-A=1;X-B=2", "a", 6667)),
+         "over 20000 parameters and list values"},
+        {"a zone with 20,002 fixed dates",
+         calendar("BEGIN:VTIMEZONE\nTZID:R\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:+0100\n"
+                  "TZOFFSETTO:+0000\n" + list_lines("RDATE", "19700101T000000", 20001) + "END:STANDARD\nEND:VTIMEZONE\n" +
+                  good_event),
+         "over 20000 parameters and list values"},
+        {"a zone with 2,001 fixed dates",
+         calendar("BEGIN:VTIMEZONE\nTZID:R\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:+0100\n"
+                  "TZOFFSETTO:+0000\n" + list_lines("RDATE", "19700101T000000", 2000) + "END:STANDARD\nEND:VTIMEZONE\n" +
+                  event("UID:r\nDTSTART;TZID=R:20261011T050000\nSUMMARY:Japanese Grand Prix\n")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"17 parameters on a line", calendar(good_event + with_parameters(17)), "over 16 parameters on a line"},
+        {"every weekday of the first week",
+         calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYMONTH=1,2;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMONTHDAY=1,2,3,4,5,6,7")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"every weekday of the last week",
+         calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYMONTH=1,2;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMONTHDAY=-1,-2,-3,-4,-5,-6,-7")),
+         "a time-zone rule libical cannot expand cheaply"},
         {"no events", calendar(""), "no Grand Prix session"},
         {"only testing", calendar(event("DTSTART:20260211T070000Z\nSUMMARY:F1: Pre-Season Testing (Bahrain)\n")), "no Grand Prix session"},
     };
@@ -455,6 +536,18 @@ TEST(SeasonFile, RefusedFiles)
     }
     // Just inside the limits, the same files are read.
     EXPECT_EQ(read_season_file(calendar(good_event + nested(7))).refused, "");
+    EXPECT_EQ(read_season_file(calendar(good_event + list_lines("CATEGORIES", "a", 20000))).refused, "");
+    EXPECT_EQ(read_season_file(calendar(good_event + with_parameters(16))).refused, "");
+    // Commas that libical does not split at, escaped in text or in a
+    // quoted parameter, are no list.
+    std::string escaped_commas;
+    for (int i = 0; i < 5; ++i) {
+        escaped_commas += "DESCRIPTION:";
+        for (int k = 0; k < 5000; ++k)
+            escaped_commas += "a\\,";
+        escaped_commas += "\nX-NOTE;X-P=\"" + std::string(5000, ',') + "\":x\n";
+    }
+    EXPECT_EQ(read_season_file(calendar(good_event + escaped_commas)).refused, "");
     EXPECT_EQ(
         read_season_file(calendar(good_event + "DESCRIPTION:" + std::string(16 * 1024 - 12, 'x') + "\n")).refused,
         "");
@@ -602,6 +695,45 @@ TEST(SeasonFile, WhatStandsAtThePath)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read_season_file_at(c.path).refused, c.refused);
     }
+}
+
+// Opening a device can act on it, so what is not a regular file is never
+// opened, even through a link. A FIFO stands in for the device: the kernel
+// reports each open of it.
+TEST(SeasonFile, OnlyARegularFileIsOpened)
+{
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    const fs::path fifo = tmp.path() / "fifo.ics";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path link = tmp.path() / "link.ics";
+    fs::create_symlink(fifo, link);
+    const fs::path season = tmp.path() / "season.ics";
+    fs::copy_file(fixtures / "utc_2026.ics", season);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tmp.path().c_str(), IN_OPEN), 0);
+    const auto opened = [&] {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(at);
+                names.push_back(e->len ? e->name : "");
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return names;
+    };
+
+    EXPECT_EQ(read_season_file_at(fifo).refused, "not a regular file");
+    EXPECT_EQ(read_season_file_at(link).refused, "not a regular file");
+    EXPECT_EQ(opened(), std::vector<std::string>{});
+    // The watch sees the opens that do happen.
+    EXPECT_EQ(read_season_file_at(season).refused, "");
+    EXPECT_EQ(opened(), std::vector<std::string>{"season.ics"});
+    close(watch);
 }
 
 TEST(SeasonFile, UnreadableFile)
