@@ -14,9 +14,10 @@ std::vector<year> season_years(const SeasonFile &file)
     std::vector<year> years;
     for (const GrandPrixDays &grand_prix : Seasons::from_files({&file, 1}).grands_prix())
         years.push_back(year_month_day{grand_prix.first}.year());
-    std::ranges::sort(years);
-    const auto [end, last] = std::ranges::unique(years);
-    years.erase(end, last);
+    // (std::ranges::unique's subrange does not build with clang 14 over
+    // libstdc++ 12, which the fuzz build uses.)
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
     return years;
 }
 
