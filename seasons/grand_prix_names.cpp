@@ -381,9 +381,12 @@ ShownName from_japanese(std::string_view file_name)
     return {std::move(full), std::move(short_form), true};
 }
 
-std::string two_digits(unsigned n)
+std::string two_digits(unsigned n) // 1..31
 {
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    std::string digits = std::to_string(n);
+    if (digits.size() < 2)
+        digits.insert(digits.begin(), '0');
+    return digits;
 }
 
 } // namespace
