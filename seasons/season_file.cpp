@@ -941,9 +941,9 @@ SeasonFile read_season_file(std::string_view bytes)
     return std::move(season).finish();
 }
 
-SeasonFile read_season_file_at(const std::filesystem::path &path)
+SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
 {
-    SeasonFile refused;
+    SeasonBytes refused;
     // Opening a device can act on it (a watchdog starts counting, a tape
     // rewinds), so only a regular file is opened.
     struct stat at_path { };
@@ -979,8 +979,9 @@ SeasonFile read_season_file_at(const std::filesystem::path &path)
         refused.refused = "over 1 MiB";
         return refused;
     }
-    // One byte more than the limit tells a file that grew since fstat.
-    std::string bytes(max_season_file_bytes + 1, '\0');
+    // One byte more than the file held tells a file that grew since fstat,
+    // up to one more than the limit.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t size = 0;
     while (size < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
@@ -994,8 +995,28 @@ SeasonFile read_season_file_at(const std::filesystem::path &path)
             break;
         size += static_cast<std::size_t>(n);
     }
+    if (size == bytes.size() && size <= max_season_file_bytes) {
+        // Grown since: read on, to the limit.
+        bytes.resize(max_season_file_bytes + 1);
+        while (size < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            size += static_cast<std::size_t>(n);
+        }
+    }
     bytes.resize(size);
-    return read_season_file(bytes);
+    return {std::move(bytes), {}};
+}
+
+SeasonFile read_season_file_at(const std::filesystem::path &path)
+{
+    SeasonBytes read = read_season_bytes_at(path);
+    if (!read.refused.empty())
+        return {{}, std::move(read.refused), {}};
+    return read_season_file(read.bytes);
 }
 
 } // namespace toriv

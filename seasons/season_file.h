@@ -85,9 +85,17 @@ struct SeasonFile {
 // Reads a season file's bytes. Never throws for any input.
 SeasonFile read_season_file(std::string_view bytes);
 
-// Opens and reads the file at a path, refusing without blocking what is not
-// a readable regular file (a folder, a FIFO, a device, a symlink loop, no
-// permission) or is over max_season_file_bytes.
+// The bytes of the file at a path, or why they cannot be had: what is not a
+// readable regular file (a folder, a FIFO, a device, a symlink loop, no
+// permission) is refused without being opened or waited for, and a file
+// over max_season_file_bytes is refused too.
+struct SeasonBytes {
+    std::string bytes;
+    std::string refused; // empty when the bytes were read
+};
+SeasonBytes read_season_bytes_at(const std::filesystem::path &path);
+
+// read_season_file() of those bytes, or the refusal.
 SeasonFile read_season_file_at(const std::filesystem::path &path);
 
 } // namespace toriv

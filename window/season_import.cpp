@@ -167,17 +167,6 @@ std::optional<StoreError> store(const std::string &bytes, const fs::path &folder
     return std::nullopt;
 }
 
-// The file's bytes, as the reader saw them: at most one byte more than it
-// reads, so that a file grown since is refused by the reader itself.
-std::string read_bytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(max_season_file_bytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
 } // namespace
 
 SeasonImport import_season_files(std::span<const fs::path> files, const fs::path &folder,
@@ -196,13 +185,13 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
             refuse(reason);
             continue;
         }
-        // The path is checked first (a FIFO, a folder, a device); the bytes
-        // stored are then exactly the bytes read.
-        if (const std::string reason = unusable_reason(read_season_file_at(path)); !reason.empty()) {
-            refuse(reason);
+        // Read once, safely: the bytes stored are exactly the bytes read.
+        SeasonBytes read = read_season_bytes_at(path);
+        if (!read.refused.empty()) {
+            refuse(read.refused);
             continue;
         }
-        const std::string bytes = read_bytes(path);
+        const std::string bytes = std::move(read.bytes);
         SeasonFile file = read_season_file(bytes);
         if (const std::string reason = unusable_reason(file); !reason.empty()) {
             refuse(reason);
