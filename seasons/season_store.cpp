@@ -12,7 +12,8 @@ using namespace std::chrono;
 std::vector<year> season_years(const SeasonFile &file)
 {
     std::vector<year> years;
-    for (const GrandPrixDays &grand_prix : Seasons::from_files({&file, 1}).grands_prix())
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    for (const GrandPrixDays &grand_prix : seasons.grands_prix())
         years.push_back(year_month_day{grand_prix.first}.year());
     // (std::ranges::unique's subrange does not build with clang 14 over
     // libstdc++ 12, which the fuzz build uses.)
