@@ -187,7 +187,10 @@ private slots:
 
         QString shown;
         int boxes = 0;
-        QTimer::singleShot(0, [&] {
+        // The timer goes with this row: without a box it must not fire in
+        // a later one.
+        QObject row;
+        QTimer::singleShot(0, &row, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
                     ++boxes;
