@@ -42,12 +42,20 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 tools=git
 [ "$what" = mounts ] || tools="mmdebstrap $tools"
+# What is missing is installed, as the project's other scripts do: CI may
+# run on a machine that has never built a root.
+missing=""
 for tool in $tools; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "fresh-root: $tool is missing (apt-get install $tool)" >&2
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+    echo "fresh-root: installing$missing"
+    apt-get update -q >/dev/null &&
+        env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing >/dev/null || {
+        echo "fresh-root: could not install$missing" >&2
         exit 1
     }
-done
+fi
 
 source_dir="$(cd "$(dirname "$0")/.." && pwd -P)"
 # Root reading a checkout that another user owns: git refuses such a
