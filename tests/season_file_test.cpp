@@ -3,6 +3,7 @@
 // refused before libical sees them, events that must be skipped and counted,
 // and things at the path that are not a readable regular file.
 #include "seasons/season_file.h"
+#include "tests/lib/in_child.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
+using test_support::as_nobody;
 
 const fs::path fixtures = TORIV_SEASON_FILES;
 
@@ -603,40 +605,6 @@ TEST(SeasonFile, SkippedEvents)
         EXPECT_EQ(alone.refused, "no Grand Prix session");
         EXPECT_EQ(alone.skipped, c.skipped);
     }
-}
-
-// Runs a check as the user nobody in a child (permissions hold for anyone
-// but root); its report, empty when it passed.
-std::string as_nobody(const std::function<std::string()> &check)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        close(out[0]);
-        std::string report;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            report = std::string("cannot become nobody: ") + std::strerror(errno);
-        else
-            report = check();
-        if (write(out[1], report.data(), report.size()) < 0)
-            _exit(2);
-        _exit(0);
-    }
-    close(out[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " (the child failed)";
-    return report;
 }
 
 class TempFolder {

@@ -1,6 +1,7 @@
 // Where season files are found, which one wins a year, what is said about a
 // bad one and when, and the cache that spares reading them again.
 #include "seasons/season_library.h"
+#include "tests/lib/in_child.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace toriv {
@@ -208,21 +207,16 @@ TEST_F(SeasonLibraryTest, AFileMadeReadableIsReadAtTheNextStart)
     put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
     fs::permissions(user_ / "2026.ics", fs::perms::owner_read | fs::perms::owner_write);
     auto start_as_nobody = [&] {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
+        return test_support::as_nobody([&] {
             SeasonLibrary lib({user_}, cache_folder / "seasons.cache", {});
-            _exit(lib.load().kind_on(sys_days{2026y / October / 11}) == DayKind::race ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return lib.load().kind_on(sys_days{2026y / October / 11}) == DayKind::race ? std::string()
+                                                                                       : std::string("no race");
+        });
     };
-    EXPECT_EQ(start_as_nobody(), 1);
+    EXPECT_EQ(start_as_nobody(), "no race");
     ASSERT_TRUE(fs::exists(cache_folder / "seasons.cache"));
     fs::permissions(user_ / "2026.ics", fs::perms::others_read, fs::perm_options::add);
-    EXPECT_EQ(start_as_nobody(), 0);
+    EXPECT_EQ(start_as_nobody(), "");
 }
 
 // The cache's text: what is written reads back the same, and no cut of it

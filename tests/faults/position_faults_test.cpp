@@ -12,6 +12,7 @@
 // A dangling link gets its target created on the first close when the
 // target's folder exists; otherwise the file goes to the configuration
 // folder, and a write through the link fails and leaves it as it was.
+#include "tests/lib/in_child.h"
 #include "window/position_store.h"
 
 #include <gtest/gtest.h>
@@ -78,38 +79,7 @@ std::string describe(const std::optional<PlaceTwips> &p)
     return s.str();
 }
 
-// Runs body in a child process and returns what it reported: "" when all
-// its checks held. The child ends with _exit, so nothing of it outlives the
-// call and a crash in it is reported, not fatal to the test program.
-std::string in_child(const std::function<std::string()> &body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string report = body();
-        if (!report.empty() && write(fds[1], report.data(), report.size()) < 0)
-            _exit(3);
-        _exit(report.empty() ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
-        report += " child killed by signal " + std::to_string(WTERMSIG(status));
-    else if (WEXITSTATUS(status) != 0 && report.empty())
-        report = "child failed with status " + std::to_string(WEXITSTATUS(status));
-    return report;
-}
+using toriv::test_support::in_child;
 
 #define CHILD_CHECK(cond)                                                                                            \
     do {                                                                                                             \
