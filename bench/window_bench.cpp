@@ -1,7 +1,9 @@
 // The window's refresh on the offscreen platform: cal_cal after a change of
 // the shown month, alone and with a synchronous repaint of the window and all
 // its controls into the backing store (what a click on a month button costs
-// before the frame goes to the screen).
+// before the frame goes to the screen). The same again with five seasons
+// read from files, stepping through 2022..2026.
+#include "seasons/seasons.h"
 #include "window/app_setup.h"
 #include "window/toriv.h"
 
@@ -10,22 +12,54 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
-toriv::toriv *window = nullptr;
+using namespace std::chrono;
 
-// The next month of 2002..2010, so that race months and empty ones alternate
-// as they do when a user steps through the seasons.
+toriv::toriv *window = nullptr;
+toriv::toriv *season_window = nullptr;
+
+// The next month of first..last, so that race months and empty ones
+// alternate as they do when a user steps through the seasons.
 // The refresh itself is show_month's last step.
-void next_month()
+void next_month(toriv::toriv *w = window, int first = 2002, int last = 2010)
 {
-    unsigned m = static_cast<unsigned>(window->cal_month()) + 1;
-    int y = window->cal_year();
+    unsigned m = static_cast<unsigned>(w->cal_month()) + 1;
+    int y = w->cal_year();
     if (m > 12) {
         m = 1;
-        y = y >= 2010 ? 2002 : y + 1;
+        y = y >= last ? first : y + 1;
     }
-    window->show_month(std::chrono::year{y} / std::chrono::month{m});
+    w->show_month(year{y} / month{m});
+}
+
+// Five seasons of 24 weekends, one a fortnight from March, each with five
+// sessions as the sites list them.
+toriv::Seasons five_seasons()
+{
+    static const char *const names[] = {"Bahrain Grand Prix",  "Saudi Arabian Grand Prix", "Australian Grand Prix",
+                                        "Japanese Grand Prix", "Mexico City Grand Prix",   "São Paulo Grand Prix"};
+    std::vector<toriv::SeasonFile> files;
+    for (int y = 2026; y >= 2022; --y) {
+        toriv::SeasonFile file;
+        const sys_days start{year{y} / March / Friday[1]};
+        for (int round = 0; round < 24; ++round) {
+            const sys_days friday = start + days{14 * round};
+            toriv::FileGrandPrix grand_prix{names[round % 6], {}};
+            for (auto [day, kind] : {std::pair{0, toriv::DayKind::free_practice},
+                                     {0, toriv::DayKind::free_practice},
+                                     {1, toriv::DayKind::free_practice},
+                                     {1, toriv::DayKind::qualifying},
+                                     {2, toriv::DayKind::race}})
+                grand_prix.sessions.push_back({{true, sys_seconds{friday + days{day} + hours{12}}, {}}, kind});
+            file.grands_prix.push_back(std::move(grand_prix));
+        }
+        files.push_back(std::move(file));
+    }
+    return toriv::Seasons::from_files(files);
 }
 
 void BM_CalCal(benchmark::State &state)
@@ -54,6 +88,15 @@ void BM_CalCalGrab(benchmark::State &state)
 }
 BENCHMARK(BM_CalCalGrab)->Unit(benchmark::kMicrosecond);
 
+void BM_CalCalRepaintSeasons(benchmark::State &state)
+{
+    for (auto _ : state) {
+        next_month(season_window, 2022, 2026);
+        season_window->repaint();
+    }
+}
+BENCHMARK(BM_CalCalRepaintSeasons)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +110,14 @@ int main(int argc, char **argv)
     w.show();
     QApplication::processEvents();
     window = &w;
+
+    toriv::toriv s(
+        folder.filePath(QStringLiteral("ichi2.txt")), [] { return QDate(2024, 10, 31); },
+        toriv::WindowPlaces::unknown, [] { return five_seasons(); });
+    s.show_month(year{2022} / January);
+    s.show();
+    QApplication::processEvents();
+    season_window = &s;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
