@@ -30,7 +30,8 @@ package="
 # manager and a Wayland compositor to show the real window on; the
 # accessibility bus and a screen reader's view of it; the package's checkers,
 # and gio for what a desktop offers for a media type; clang for the fuzzer
-# and the sanitizers; a mount namespace for the file system faults.
+# and the sanitizers; a mount namespace for the file system faults; git for
+# the check of the fresh-root script's mounts on a checkout.
 test="
     libgtest-dev
     libgmock-dev
@@ -57,6 +58,7 @@ test="
     clang
     libclang-rt-dev
     util-linux
+    git
 "
 
 case "${1:-test}" in

@@ -53,8 +53,9 @@ XAUTHORITY="$work/no-cookie.auth" "$work/toriv" >"$work/out" 2>"$work/err" || st
 no_display_said "DISPLAY=$DISPLAY without its cookie" "$status" "the X server at DISPLAY=$DISPLAY did not answer or let"
 grep -q "could not connect to display" "$work/err" || fail "Qt's reason is missing: $(cat "$work/err")"
 # A warning made fatal aborts before any summary; what Qt said still shows.
+# (A UTF-8 locale, or Qt 6.8's warning about a missing one comes first.)
 status=0
-XAUTHORITY="$work/no-cookie.auth" QT_FATAL_WARNINGS=1 "$work/toriv" >"$work/out" 2>"$work/err" || status=$?
+XAUTHORITY="$work/no-cookie.auth" QT_FATAL_WARNINGS=1 LC_ALL=C.UTF-8 "$work/toriv" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "QT_FATAL_WARNINGS=1 without the cookie: status 0"
 grep -q "could not connect to display" "$work/err" ||
     fail "QT_FATAL_WARNINGS=1 without the cookie: Qt's warning is missing: $(cat "$work/err")"
