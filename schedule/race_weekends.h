@@ -72,10 +72,22 @@ inline constexpr std::array<RaceWeekend, 87> race_weekends{{
 }};
 // clang-format on
 
+// The five built-in seasons, from the table.
+inline constexpr std::array<int, 5> built_in_seasons = [] {
+    std::array<int, 5> seasons{};
+    std::size_t n = 0;
+    for (const RaceWeekend &w : race_weekends) {
+        if (n == 0 || seasons[n - 1] != w.season)
+            seasons[n++] = w.season; // the table is sorted, so each season once
+    }
+    return seasons;
+}();
+static_assert(built_in_seasons == std::array{2002, 2003, 2004, 2005, 2009});
+
 // Whether a year is one of the five built-in seasons.
 constexpr bool built_in_season(std::chrono::year y)
 {
-    return std::ranges::any_of(race_weekends, [y](const RaceWeekend &w) { return std::chrono::year{w.season} == y; });
+    return std::ranges::find(built_in_seasons, static_cast<int>(y)) != built_in_seasons.end();
 }
 
 // The Fridays as day counts, for the lookups.

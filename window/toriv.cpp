@@ -1,5 +1,6 @@
 #include "toriv.h"
 
+#include "seasons/grand_prix_names.h"
 #include "window/accessibility.h"
 #include "window/app_setup.h"
 #include "window/design.h"
@@ -330,12 +331,16 @@ void toriv::set_line(QLabel *label, const std::string &text, const std::string &
     QString name = QString::fromStdString(spoken);
     // A name the program does not know is shown as the file gives it, cut
     // short with "…" where it would run past the line; the whole line is
-    // still its accessible name.
-    const QFontMetrics metrics(label->font());
-    if (metrics.horizontalAdvance(shown) > label->width()) {
-        if (name.isEmpty())
-            name = shown;
-        shown = metrics.elidedText(shown, Qt::ElideRight, label->width());
+    // still its accessible name. Only a line wider than the design's columns
+    // can run past: measuring every line would cost each month step a fifth
+    // more.
+    if (display_columns(text) > grand_prix_line_columns) {
+        const QFontMetrics metrics(label->font());
+        if (metrics.horizontalAdvance(shown) > label->width()) {
+            if (name.isEmpty())
+                name = shown;
+            shown = metrics.elidedText(shown, Qt::ElideRight, label->width());
+        }
     }
     if (label->text() != shown)
         label->setText(shown);
