@@ -62,6 +62,10 @@ case "$depends" in
     *libqt6widgets6*) ;;
     *) fail "Depends lacks Qt (were the shared-library dependencies worked out?): $depends" ;;
 esac
+case "$depends" in
+    *libical*) ;;
+    *) fail "Depends lacks libical, which reads the season files: $depends" ;;
+esac
 case "$(dpkg-deb --field "$deb" Recommends)" in
     *qt6-wayland*) ;;
     *) fail "Recommends lacks Qt's Wayland platform plugin (qt6-wayland)" ;;
