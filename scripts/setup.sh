@@ -9,7 +9,7 @@
 set -eu
 
 # Building the program and its tools, reading season files (iCalendar), and
-# drawing on X11 or Wayland in Japanese.
+# drawing on X11 or Wayland in Japanese, Qt's own texts included.
 run="
     cmake
     ninja-build
@@ -19,6 +19,7 @@ run="
     qt6-base-dev
     libgl-dev
     qt6-wayland
+    qt6-translations-l10n
     fonts-ipafont-gothic
 "
 # The Debian package: dpkg-shlibdeps works out its Qt dependencies.

@@ -63,6 +63,10 @@ case "$depends" in
     *) fail "Depends lacks Qt (were the shared-library dependencies worked out?): $depends" ;;
 esac
 case "$depends" in
+    *qt6-translations-l10n*) ;;
+    *) fail "Depends lacks Qt's Japanese translation (qt6-translations-l10n): $depends" ;;
+esac
+case "$depends" in
     *libical*) ;;
     *) fail "Depends lacks libical, which reads the season files: $depends" ;;
 esac

@@ -14,6 +14,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -422,6 +424,39 @@ private slots:
         click(*w, "Command2");
         QCOMPARE(year_box(*w), QStringLiteral("2009"));
         QCOMPARE(month_box(*w), QStringLiteral("6"));
+    }
+
+    // Qt's own texts are Japanese too, whatever the locale (this test runs
+    // under C.UTF-8): the year and month boxes' context menu, and the button
+    // of a message box such as the refusal of a season file, whose "OK" is
+    // the same in Japanese.
+    void qtsOwnTextsAreJapanese_data()
+    {
+        QTest::addColumn<QByteArray>("box");
+        QTest::newRow("year box") << QByteArray("Text1");
+        QTest::newRow("month box") << QByteArray("Text2");
+    }
+    void qtsOwnTextsAreJapanese()
+    {
+        QFETCH(QByteArray, box);
+        auto w = open_window();
+        const std::unique_ptr<QMenu> menu(child<QLineEdit>(*w, box.constData())->createStandardContextMenu());
+        QStringList english;
+        QString copy;
+        for (const QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+            if (!text.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"))))
+                english << text;
+            if (text.startsWith(QStringLiteral("コピー")))
+                copy = text;
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+        QCOMPARE(copy, QStringLiteral("コピー(&C)"));
+
+        QMessageBox refusal(QMessageBox::Warning, w->windowTitle(), QStringLiteral("x"), QMessageBox::Ok, w.get());
+        QCOMPARE(refusal.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
     }
 
     // The Grand Prix lines rely on a fixed-pitch Japanese face: a space and a

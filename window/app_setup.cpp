@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 
 #include <atomic>
@@ -86,6 +87,24 @@ extern "C" void wake_event_loop(int signal_number)
     errno = saved_errno;
 }
 
+// Qt's own texts in the window (the year and month boxes' context menu, the
+// buttons of a message box) in Japanese like every other text, whatever the
+// locale, LANG=C and none at all included: the program's texts do not follow
+// the locale either. Without the translation (Debian's qt6-translations-l10n)
+// they stay English.
+void install_qt_japanese(QApplication &app)
+{
+    const QString name = QStringLiteral("qtbase_ja");
+    if (app.findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *translator = new QTranslator(&app);
+    translator->setObjectName(name);
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 } // namespace
 
 void summarise_display_failure()
@@ -112,6 +131,7 @@ void prepare_application(QApplication &app)
 
     QApplication::setApplicationName(QStringLiteral("toriv"));
     QGuiApplication::setDesktopFileName(QStringLiteral("toriv"));
+    install_qt_japanese(app);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Every background of the window is fixed and light, so the colours it
     // takes from the platform (text, boxes, bevels) are the light ones too,

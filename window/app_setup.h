@@ -25,8 +25,8 @@ void prefer_x11_on_wayland();
 // abort is seen too.
 void summarise_display_failure();
 
-// After the application exists: its names, a fixed style and its light
-// palette, and a stand-in for the design's face "ＭＳ ゴシック" where that
+// After the application exists: its names, Qt's own texts in Japanese, a
+// fixed style and its light palette, and a stand-in for the design's face "ＭＳ ゴシック" where that
 // face is not installed. Ends what summarise_display_failure() began.
 void prepare_application(QApplication &app);
 
