@@ -49,6 +49,22 @@ private slots:
         QCOMPARE(reloads, 1);
     }
 
+    // The program starts the watch, then reads the seasons for the first
+    // time, and only then runs its event loop: a file added or rewritten
+    // while it reads, before any event was handled, must still give a reload.
+    void aChangeBeforeTheEventLoopRunsIsFollowed()
+    {
+        QTemporaryDir tmp;
+        const QString stored = QDir(tmp.path()).filePath(QStringLiteral("2026.ics"));
+        QVERIFY(write(stored, "BEGIN:VCALENDAR\r\n"));
+        int reloads = 0;
+        toriv::SeasonWatch watch({to_path(tmp.path())}, [&] { ++reloads; });
+        QVERIFY(write(stored, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QVERIFY(write(QDir(tmp.path()).filePath(QStringLiteral("2027.ics")), "BEGIN:VCALENDAR\r\n"));
+        QTRY_VERIFY(reloads > 0 && !watch.pending());
+        QCOMPARE(reloads, 1);
+    }
+
     // A new user has no season folder until the first import makes it,
     // parents and all; a file written in place there afterwards is seen too.
     void aFolderMadeLaterIsFollowed()

@@ -33,12 +33,20 @@ int main(int argc, char *argv[])
 
     const QString position_file = toriv::choose_position_file(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    // The watch starts before the window's first load, so that a change
+    // made while the seasons are read is followed too. It reports from the
+    // event loop, when the window exists.
     const auto folders = toriv::default_season_folders();
+    toriv::toriv *shown = nullptr;
+    toriv::SeasonWatch watch(folders, [&shown] {
+        if (shown)
+            shown->reload_seasons();
+    });
     toriv::toriv window(position_file, &QDate::currentDate, toriv::platform_window_places(),
                         toriv::season_loader(folders, toriv::default_season_cache(), import.unstored));
+    shown = &window;
     if (import.month)
         window.show_month(*import.month);
-    toriv::SeasonWatch watch(folders, [&window] { window.reload_seasons(); });
     window.show();
     toriv::close_on_termination_signals(window);
     return app.exec();
