@@ -10,18 +10,33 @@ namespace toriv {
 
 namespace {
 
-// Qt's options that take the next argument as their value; Qt reads each
-// with one dash or two.
-constexpr std::array<std::string_view, 15> qt_options_with_value = {
-    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
-    "style",       "stylesheet",         "name",          "title",   "visual",
+// Qt's own options, as QApplication, QGuiApplication and the X11 platform
+// read them; Qt takes each with one dash or two.
+// clang-format off
+// Those that take the next argument as their value:
+constexpr std::array<std::string_view, 17> qt_options_with_value = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "icon", "style", "stylesheet", "name", "title",
+    "visual", "qmljsdebugger",
 };
+// Those that stand alone, or carry their value after "=":
+constexpr std::array<std::string_view, 7> qt_flags = {
+    "reverse", "testability", "widgetcount", "qdevel", "qdebug", "nograb", "dograb",
+};
+constexpr std::array<std::string_view, 3> qt_options_with_equals = {"style=", "stylesheet=", "qmljsdebugger="};
+// clang-format on
+
+bool qt_option_alone(std::string_view name)
+{
+    return std::ranges::find(qt_flags, name) != qt_flags.end() ||
+           std::ranges::any_of(qt_options_with_equals, [name](std::string_view o) { return name.starts_with(o); });
+}
 
 } // namespace
 
 CommandLine read_command_line(int argc, char *argv[])
 {
+    using Action = CommandLine::Action;
     CommandLine line;
     line.qt_arguments.push_back(argv[0]);
     bool options = true;
@@ -29,15 +44,29 @@ CommandLine read_command_line(int argc, char *argv[])
         const std::string_view arg = argv[i];
         if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
             line.files.emplace_back(argv[i]);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             options = false;
-        } else if (arg == "-h" || arg == "--help" || arg == "-help") {
-            line.help = true;
-        } else {
+            continue;
+        }
+        const std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+        if (arg == "-h" || name == "help") {
+            if (line.action == Action::run)
+                line.action = Action::help;
+        } else if (name == "version") {
+            if (line.action == Action::run)
+                line.action = Action::version;
+        } else if (std::ranges::find(qt_options_with_value, name) != qt_options_with_value.end()) {
             line.qt_arguments.push_back(argv[i]);
-            const std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
-            if (std::ranges::find(qt_options_with_value, name) != qt_options_with_value.end() && i + 1 < argc)
+            if (i + 1 < argc)
                 line.qt_arguments.push_back(argv[++i]);
+        } else if (qt_option_alone(name)) {
+            line.qt_arguments.push_back(argv[i]);
+        } else {
+            line.action = Action::refuse;
+            line.unknown_option = arg;
+            break;
         }
     }
     line.qt_arguments.push_back(nullptr);
@@ -48,6 +77,7 @@ std::string usage()
 {
     const std::filesystem::path folder = user_season_folder();
     return "Usage: toriv [--] [FILE.ics]...\n"
+           "       toriv --help | --version\n"
            "Shows a month calendar that marks the Formula One race weekends.\n"
            "\n"
            "Each FILE is read as a season (iCalendar, as calendar sites publish it) and\n"
@@ -62,8 +92,15 @@ std::string usage()
            "that folder removes its season; an open window follows the folder.\n"
            "\n"
            "  -h, --help  print this help and exit\n"
+           "  --version   print the program's name and version and exit\n"
            "  --          every argument after it is a FILE\n"
-           "Qt's own options, such as -platform and -display, are accepted too.\n";
+           "Qt's own options, such as -platform and -display, are accepted too; any\n"
+           "other option is refused with this text and exit status 2.\n";
+}
+
+std::string version_line()
+{
+    return "toriv " TORIV_VERSION "\n";
 }
 
 } // namespace toriv

@@ -1,14 +1,17 @@
-// The program's command line: "toriv [--] [FILE]...", with Qt's own options
-// (-platform NAME, -display NAME, ...) left to Qt.
+// The program's command line: "toriv [--] [FILE]...", --help, --version, and
+// Qt's own options (-platform NAME, -display NAME, ...) left to Qt.
 //
 // Files are taken apart from Qt's options before the application exists,
 // so that they are added even where no display can be opened, and Qt never
-// takes a file's name for one of its options.
+// takes a file's name for one of its options. Any other option is refused
+// before anything is read or stored: Qt would pass it over in silence.
 //
 // Example: "toriv -platform xcb f1.ics -- -odd.ics" gives the files f1.ics
-// and -odd.ics, and leaves "toriv -platform xcb" to Qt.
+// and -odd.ics, and leaves "toriv -platform xcb" to Qt; "toriv -x f1.ics"
+// is refused for "-x".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +19,10 @@
 namespace toriv {
 
 struct CommandLine {
-    bool help = false;
+    enum class Action : std::uint8_t { run, help, version, refuse };
+    Action action = Action::run;
+    // For refuse: the first option that is neither the program's nor Qt's.
+    std::string unknown_option;
     std::vector<std::filesystem::path> files;
     // The program's name and Qt's options, as QApplication takes them:
     // count() arguments, then a null pointer.
@@ -26,7 +32,13 @@ struct CommandLine {
 
 CommandLine read_command_line(int argc, char *argv[]);
 
-// What --help prints.
+// What --help prints, and what follows the refusal of an option.
 std::string usage();
+
+// What --version prints: "toriv 1.0.0", the project's version.
+std::string version_line();
+
+// Exit status after a refused option.
+inline constexpr int usage_error_status = 2;
 
 } // namespace toriv

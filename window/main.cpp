@@ -14,9 +14,19 @@
 int main(int argc, char *argv[])
 {
     toriv::CommandLine command_line = toriv::read_command_line(argc, argv);
-    if (command_line.help) {
+    switch (command_line.action) {
+    case toriv::CommandLine::Action::run:
+        break;
+    case toriv::CommandLine::Action::help:
         std::fputs(toriv::usage().c_str(), stdout);
         return 0;
+    case toriv::CommandLine::Action::version:
+        std::fputs(toriv::version_line().c_str(), stdout);
+        return 0;
+    case toriv::CommandLine::Action::refuse:
+        std::fprintf(stderr, "toriv: unknown option %s\n%s", command_line.unknown_option.c_str(),
+                     toriv::usage().c_str());
+        return toriv::usage_error_status;
     }
     // Before the display is opened: a season opened where there is none is
     // still added.
