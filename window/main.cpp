@@ -7,6 +7,7 @@
 #include "window/toriv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -33,7 +34,8 @@ int main(int argc, char *argv[])
 
     const QString position_file = toriv::choose_position_file(
         QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-    const auto folders = toriv::default_season_folders();
+    const auto folders =
+        toriv::default_season_folders(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     toriv::toriv window(position_file, &QDate::currentDate, toriv::platform_window_places(),
                         toriv::season_loader(folders, toriv::default_season_cache(), import.unstored));
     if (import.month)
