@@ -2,6 +2,7 @@
 // JSON it reads back from the widgets.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,6 +122,55 @@ private slots:
         QCOMPARE(alone.status, 0);
         QCOMPARE(QJsonDocument::fromJson(alone.out).object()["lines"].toArray(), (QJsonArray{"", "", ""}));
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A season of the user's own for a whole year ranks above the shipped
+    // one: its Grand Prix moved a week shows on its new days, one it no
+    // longer lists is gone. (The shipped 2026, with Abu Dhabi a week later
+    // and no Qatar.)
+    void usersSeasonOfAYearRanksAboveTheShipped()
+    {
+        QFile shipped(QFileInfo(QStringLiteral(TORIV_SNAPSHOT)).dir().filePath("share/toriv/seasons/2026.ics"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray whole = shipped.readAll();
+        const qsizetype first = whole.indexOf("BEGIN:VEVENT");
+        QVERIFY(first > 0);
+        const QByteArray rest = whole.mid(first);
+        QByteArray changed = whole.left(first);
+        for (qsizetype at = 0; at < rest.size();) {
+            const qsizetype end = rest.indexOf("END:VEVENT\r\n", at);
+            if (end < 0) {
+                changed += rest.mid(at);
+                break;
+            }
+            QByteArray event = rest.mid(at, end + 12 - at);
+            at = end + 12;
+            if (event.contains("(Qatar Grand Prix)"))
+                continue;
+            if (event.contains("(Abu Dhabi Grand Prix)"))
+                event.replace("20261204T", "20261211T")
+                    .replace("20261205T", "20261212T")
+                    .replace("20261206T", "20261213T");
+            changed += event;
+        }
+        QVERIFY(!changed.contains("Qatar") && changed.contains("20261213T"));
+
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral(".local/share/toriv/seasons"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile season(folder + "/2026.ics");
+        QVERIFY(season.open(QIODevice::WriteOnly) && season.write(changed) == changed.size());
+        season.close();
+        const Run december = run({"--today", "2026-12-13", "--json", "-"}, home.path());
+        QCOMPARE(december.status, 0);
+        const QJsonObject o = QJsonDocument::fromJson(december.out).object();
+        QCOMPARE(o["lines"].toArray(), (QJsonArray{"12/11～13 アブダビＧＰ", "", ""}));
+        QCOMPARE(o["status"].toString(), QStringLiteral("今日は決勝です。"));
+        const Run november = run({"--today", "2026-11-01", "--json", "-"}, home.path());
+        QCOMPARE(november.status, 0);
+        const QJsonArray lines = QJsonDocument::fromJson(november.out).object()["lines"].toArray();
+        QVERIFY2(!QJsonDocument(lines).toJson().contains("カタール"), QJsonDocument(lines).toJson().constData());
+        QCOMPARE(lines[2].toString(), QStringLiteral("11/20～22 ラスベガスＧＰ"));
     }
 
     // Seasons from the user's folder (or --seasons alone) show as the
