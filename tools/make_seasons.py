@@ -222,8 +222,8 @@ def check_season(year, season):
         raise Stop(f"{year}: {len(season)} Grands Prix, {GRANDS_PRIX_A_YEAR[year]} expected")
     days = [race_day(s["gp"]) for _, _, s in season]
     for (_, gp_id, _), day in zip(season, days):
-        if day.weekday() != 6 and (year, gp_id) not in NOT_ON_SUNDAY:
-            raise Stop(f"{year} {gp_id}: race on {day:%A %Y-%m-%d}, not a Sunday")
+        if (day.weekday() == 6) == ((year, gp_id) in NOT_ON_SUNDAY):
+            raise Stop(f"{year} {gp_id}: race on {day:%A %Y-%m-%d}, against NOT_ON_SUNDAY")
     for (name, _, _), a, b in zip(season[1:], days, days[1:]):
         if (b - a).days < MIN_DAYS_BETWEEN_RACES:
             raise Stop(f"{year} {name}: race {(b - a).days} days after the one before")
