@@ -2,7 +2,9 @@
 // the shown month, alone and with a synchronous repaint of the window and all
 // its controls into the backing store (what a click on a month button costs
 // before the frame goes to the screen). The same again with five seasons
-// read from files, stepping through 2022..2026.
+// read from files, stepping through 2022..2026, and with every shipped season
+// (data/seasons/), stepping through 2006..2026 and in its busiest month.
+#include "seasons/season_file.h"
 #include "seasons/seasons.h"
 #include "window/app_setup.h"
 #include "window/toriv.h"
@@ -12,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,7 @@ using namespace std::chrono;
 
 toriv::toriv *window = nullptr;
 toriv::toriv *season_window = nullptr;
+toriv::toriv *shipped_window = nullptr;
 
 // The next month of first..last, so that race months and empty ones
 // alternate as they do when a user steps through the seasons.
@@ -62,6 +67,19 @@ toriv::Seasons five_seasons()
     return toriv::Seasons::from_files(files);
 }
 
+// Every shipped season, read as the program reads it.
+toriv::Seasons shipped_seasons()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto &entry : std::filesystem::directory_iterator(TORIV_SHIPPED_SEASONS))
+        paths.push_back(entry.path());
+    std::ranges::sort(paths);
+    std::vector<toriv::SeasonFile> files;
+    for (const auto &path : paths)
+        files.push_back(toriv::read_season_file_at(path));
+    return toriv::Seasons::from_files(files);
+}
+
 void BM_CalCal(benchmark::State &state)
 {
     for (auto _ : state)
@@ -97,6 +115,28 @@ void BM_CalCalRepaintSeasons(benchmark::State &state)
 }
 BENCHMARK(BM_CalCalRepaintSeasons)->Unit(benchmark::kMicrosecond);
 
+void BM_CalCalRepaintShipped(benchmark::State &state)
+{
+    for (auto _ : state) {
+        next_month(shipped_window, 2006, 2026);
+        shipped_window->repaint();
+    }
+}
+BENCHMARK(BM_CalCalRepaintShipped)->Unit(benchmark::kMicrosecond);
+
+// July 2022, the busiest month shipped (four Grands Prix, twenty sessions),
+// and back to it from August.
+void BM_CalCalRepaintShippedBusiest(benchmark::State &state)
+{
+    bool july = false;
+    for (auto _ : state) {
+        july = !july;
+        shipped_window->show_month(year{2022} / month{july ? 7u : 8u});
+        shipped_window->repaint();
+    }
+}
+BENCHMARK(BM_CalCalRepaintShippedBusiest)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,6 +158,14 @@ int main(int argc, char **argv)
     s.show();
     QApplication::processEvents();
     season_window = &s;
+
+    toriv::toriv shipped(
+        folder.filePath(QStringLiteral("ichi3.txt")), [] { return QDate(2026, 12, 13); },
+        toriv::WindowPlaces::unknown, [] { return shipped_seasons(); });
+    shipped.show_month(year{2006} / January);
+    shipped.show();
+    QApplication::processEvents();
+    shipped_window = &shipped;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -12,8 +12,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 A small desktop month calendar for Formula One fans. It shows one month as a
 six-week grid, Sunday first, and paints every day of a Grand Prix weekend of
-the seasons 2002 to 2005 and 2009 light green: Friday practice, Saturday
-qualifying and Sunday race.
+every season from 2002 to 2026 light green: Friday practice, Saturday
+qualifying and Sunday race. The seasons 2006 to 2008 and 2010 to 2026 come
+as season files, made from the open data sets sportstimes/f1 (MIT) and F1DB
+(CC BY 4.0); later seasons come from the iCalendar files that F1 calendar
+sites publish.
 
 The status line tells whether today is a practice, qualifying or race day,
 up to three lines under the grid list the month's Grands Prix, and two

@@ -110,11 +110,20 @@ fs::path user_season_folder()
     return data_home.empty() ? fs::path{} : data_home / "toriv/seasons";
 }
 
-std::vector<fs::path> default_season_folders()
+std::vector<fs::path> default_season_folders(const fs::path &exe_dir)
 {
     std::vector<fs::path> folders;
     if (fs::path user = user_season_folder(); !user.empty())
         folders.push_back(std::move(user));
+    // The seasons shipped beside a copy run from the build tree, and beside a
+    // relocated install (/opt/toriv/bin/toriv, /opt/toriv/share/toriv/seasons).
+    if (exe_dir.is_absolute()) {
+        const fs::path dir = (exe_dir / "").lexically_normal().parent_path(); // "/opt/toriv/bin/" too
+        for (const fs::path &folder : {dir / "share/toriv/seasons", dir.parent_path() / "share/toriv/seasons"}) {
+            if (std::ranges::find(folders, folder) == folders.end())
+                folders.push_back(folder);
+        }
+    }
 
     const char *dirs = std::getenv("XDG_DATA_DIRS");
     std::string_view list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";

@@ -39,10 +39,14 @@ namespace toriv {
 // neither XDG_DATA_HOME nor HOME gives one.
 std::filesystem::path user_season_folder();
 
-// The season folders of the environment, in order of precedence; none when
-// neither XDG_DATA_HOME nor HOME gives a user's folder and XDG_DATA_DIRS is
-// empty of usable folders.
-std::vector<std::filesystem::path> default_season_folders();
+// The season folders of the environment, in order of precedence: the user's
+// own, then, given the folder of the running program (absolute), the shipped
+// seasons beside it (<exe_dir>/share/toriv/seasons, where the build puts
+// them, and <exe_dir>/../share/toriv/seasons, a relocated install), then
+// toriv/seasons under each folder of XDG_DATA_DIRS. None when neither
+// XDG_DATA_HOME nor HOME gives a user's folder, no exe_dir is given and
+// XDG_DATA_DIRS is empty of usable folders.
+std::vector<std::filesystem::path> default_season_folders(const std::filesystem::path &exe_dir = {});
 
 // The cache file of the environment; empty when neither XDG_CACHE_HOME nor
 // HOME gives one.

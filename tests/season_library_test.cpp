@@ -70,13 +70,14 @@ protected:
     std::vector<std::string> reports_;
 };
 
-TEST(SeasonFolders, FromTheEnvironment)
+TEST(SeasonFolders, FromTheEnvironmentAndBesideTheProgram)
 {
     struct Case {
         const char *name;
         const char *home, *data_home, *data_dirs, *cache_home;
         std::vector<fs::path> folders;
         fs::path cache;
+        fs::path exe_dir = {};
     };
     const Case cases[] = {
         {"defaults",
@@ -101,6 +102,40 @@ TEST(SeasonFolders, FromTheEnvironment)
          {"/home/u/.local/share/toriv/seasons", "/usr/share/toriv/seasons"},
          "/home/u/.cache/toriv/seasons.cache"},
         {"no home", nullptr, nullptr, "/usr/share", nullptr, {"/usr/share/toriv/seasons"}, {}},
+        {"build tree: after the user's, before the system's",
+         "/home/u",
+         nullptr,
+         nullptr,
+         nullptr,
+         {"/home/u/.local/share/toriv/seasons", "/home/u/toriv/build/dev/share/toriv/seasons",
+          "/home/u/toriv/build/share/toriv/seasons", "/usr/local/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache",
+         "/home/u/toriv/build/dev"},
+        {"relocated install, a trailing slash",
+         "/home/u",
+         nullptr,
+         "/usr/share",
+         nullptr,
+         {"/home/u/.local/share/toriv/seasons", "/opt/toriv/bin/share/toriv/seasons",
+          "/opt/toriv/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache",
+         "/opt/toriv/bin/"},
+        {"installed: /usr/bin/../share named once",
+         "/home/u",
+         nullptr,
+         "/usr/share",
+         nullptr,
+         {"/home/u/.local/share/toriv/seasons", "/usr/bin/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache",
+         "/usr/bin"},
+        {"relative program folder ignored",
+         "/home/u",
+         nullptr,
+         "/usr/share",
+         nullptr,
+         {"/home/u/.local/share/toriv/seasons", "/usr/share/toriv/seasons"},
+         "/home/u/.cache/toriv/seasons.cache",
+         "build/dev"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +149,7 @@ TEST(SeasonFolders, FromTheEnvironment)
         set("XDG_DATA_HOME", c.data_home);
         set("XDG_DATA_DIRS", c.data_dirs);
         set("XDG_CACHE_HOME", c.cache_home);
-        EXPECT_EQ(default_season_folders(), c.folders);
+        EXPECT_EQ(default_season_folders(c.exe_dir), c.folders);
         EXPECT_EQ(default_season_cache(), c.cache);
     }
 }

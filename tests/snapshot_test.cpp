@@ -2,6 +2,7 @@
 // JSON it reads back from the widgets.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,30 +108,101 @@ private slots:
         QCOMPARE(image.size(), QSize(512, 542)); // 256 x 271 at a ratio of 2
     }
 
+    // The seasons shipped beside the program show without a season file of
+    // the user's; --seasons DIR reads DIR alone, so an empty one leaves the
+    // built-in seasons alone. Nothing is written anywhere.
+    void shippedSeasonsBesideTheProgram()
+    {
+        QTemporaryDir home, empty;
+        const Run shipped = run({"--today", "2026-12-13", "--json", "-"}, home.path());
+        QCOMPARE(shipped.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(shipped.out).object()["lines"].toArray(),
+                 (QJsonArray{"12/04～06 アブダビＧＰ", "", ""}));
+        const Run alone = run({"--today", "2026-12-13", "--seasons", empty.path(), "--json", "-"}, home.path());
+        QCOMPARE(alone.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(alone.out).object()["lines"].toArray(), (QJsonArray{"", "", ""}));
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A season of the user's own for a whole year ranks above the shipped
+    // one: its Grand Prix moved a week shows on its new days, one it no
+    // longer lists is gone. (The shipped 2026, with Abu Dhabi a week later
+    // and no Qatar.)
+    void usersSeasonOfAYearRanksAboveTheShipped()
+    {
+        QFile shipped(QFileInfo(QStringLiteral(TORIV_SNAPSHOT)).dir().filePath("share/toriv/seasons/2026.ics"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray whole = shipped.readAll();
+        const qsizetype first = whole.indexOf("BEGIN:VEVENT");
+        QVERIFY(first > 0);
+        const QByteArray rest = whole.mid(first);
+        QByteArray changed = whole.left(first);
+        for (qsizetype at = 0; at < rest.size();) {
+            const qsizetype end = rest.indexOf("END:VEVENT\r\n", at);
+            if (end < 0) {
+                changed += rest.mid(at);
+                break;
+            }
+            QByteArray event = rest.mid(at, end + 12 - at);
+            at = end + 12;
+            if (event.contains("(Qatar Grand Prix)"))
+                continue;
+            if (event.contains("(Abu Dhabi Grand Prix)"))
+                event.replace("20261204T", "20261211T")
+                    .replace("20261205T", "20261212T")
+                    .replace("20261206T", "20261213T");
+            changed += event;
+        }
+        QVERIFY(!changed.contains("Qatar") && changed.contains("20261213T"));
+
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral(".local/share/toriv/seasons"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile season(folder + "/2026.ics");
+        QVERIFY(season.open(QIODevice::WriteOnly) && season.write(changed) == changed.size());
+        season.close();
+        const Run december = run({"--today", "2026-12-13", "--json", "-"}, home.path());
+        QCOMPARE(december.status, 0);
+        const QJsonObject o = QJsonDocument::fromJson(december.out).object();
+        QCOMPARE(o["lines"].toArray(), (QJsonArray{"12/11～13 アブダビＧＰ", "", ""}));
+        QCOMPARE(o["status"].toString(), QStringLiteral("今日は決勝です。"));
+        const Run november = run({"--today", "2026-11-01", "--json", "-"}, home.path());
+        QCOMPARE(november.status, 0);
+        const QJsonArray lines = QJsonDocument::fromJson(november.out).object()["lines"].toArray();
+        QVERIFY2(!QJsonDocument(lines).toJson().contains("カタール"), QJsonDocument(lines).toJson().constData());
+        QCOMPARE(lines[2].toString(), QStringLiteral("11/20～22 ラスベガスＧＰ"));
+    }
+
     // Seasons from the user's folder (or --seasons alone) show as the
     // built-in ones do; a bad file beside them costs one line on stderr and
-    // nothing else. Without a season file nothing is written anywhere.
+    // nothing else. Without a season file nothing is written anywhere. (2036:
+    // a year no shipped season holds.)
     void seasonFilesFromTheFolders()
     {
         QTemporaryDir home;
-        const Run none = run({"--today", "2026-05-02", "--json", "-"}, home.path());
+        const Run none = run({"--today", "2036-05-02", "--json", "-"}, home.path());
         QCOMPARE(none.status, 0);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QCOMPARE(QJsonDocument::fromJson(none.out).object()["lines"].toArray(), (QJsonArray{"", "", ""}));
 
         const QString folder = home.filePath(QStringLiteral(".local/share/toriv/seasons"));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(QStringLiteral(TORIV_SEASON_FILES "/utc_2026.ics"), folder + "/f1-2026.ics"));
+        QFile fixture(QStringLiteral(TORIV_SEASON_FILES "/utc_2026.ics"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QFile season(folder + "/f1-2036.ics");
+        QVERIFY(season.open(QIODevice::WriteOnly) && season.write(fixture.readAll().replace("2026", "2036")) > 0);
+        season.close();
         QFile bad(folder + "/bad.ics");
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("<html>not found</html>\n") > 0);
         bad.close();
         for (const QStringList &where : {QStringList{}, QStringList{"--seasons", folder}}) {
-            const Run r = run(QStringList{"--today", "2026-05-02", "--json", "-"} + where, home.path());
+            const Run r = run(QStringList{"--today", "2036-05-02", "--json", "-"} + where, home.path());
             QCOMPARE(r.status, 0);
             const QJsonObject o = QJsonDocument::fromJson(r.out).object();
             QCOMPARE(o["status"].toString(), QStringLiteral("今日はｽﾌﾟﾘﾝﾄです。"));
             QCOMPARE(o["lines"].toArray(), (QJsonArray{"5/01～03 マイアミＧＰ", "5/22～24 カナダＧＰ", ""}));
-            QCOMPARE(o["cells"].toArray()[7].toObject()["back"].toString(), QStringLiteral("#80ff80"));
+            QCOMPARE(o["cells"].toArray()[6].toObject()["back"].toString(),
+                     QStringLiteral("#80ff80")); // Saturday 3 May
             // (Qt may say its own piece about the environment first.)
             QList<QByteArray> told;
             for (const QByteArray &line : r.err.split('\n')) {

@@ -10,8 +10,8 @@
 // touches the user's ichi.txt. Season files come from the program's own
 // folders, or from DIR alone; a snapshot keeps no cache of them.
 #include "window/app_setup.h"
-#include "window/season_source.h"
 #include "window/design.h"
+#include "window/season_source.h"
 #include "window/toriv.h"
 
 #include <QApplication>
@@ -164,7 +164,11 @@ int main(int argc, char **argv)
     const QDate today = options.today;
     toriv::toriv window(
         folder.filePath(QStringLiteral("ichi.txt")), [today] { return today; }, toriv::platform_window_places(),
-        toriv::season_loader(options.seasons ? std::vector{*options.seasons} : toriv::default_season_folders(), {}));
+        toriv::season_loader(options.seasons
+                                 ? std::vector{*options.seasons}
+                                 : toriv::default_season_folders(
+                                       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()),
+                             {}));
     if (options.month)
         window.show_month(*options.month);
     window.show();

@@ -7,6 +7,7 @@
 #include "window/toriv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -46,7 +47,8 @@ int main(int argc, char *argv[])
     // The watch starts before the window's first load, so that a change
     // made while the seasons are read is followed too. It reports from the
     // event loop, when the window exists.
-    const auto folders = toriv::default_season_folders();
+    const auto folders =
+        toriv::default_season_folders(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     toriv::toriv *shown = nullptr;
     toriv::SeasonWatch watch(folders, [&shown] {
         if (shown)
