@@ -3,10 +3,10 @@
 // Season files are the files whose names end in ".ics", in any case, in
 // $XDG_DATA_HOME/toriv/seasons/ (by default ~/.local/share/toriv/seasons/),
 // then in toriv/seasons/ under each folder of $XDG_DATA_DIRS (by default
-// /usr/local/share and /usr/share), so that a package can ship seasons. For
-// each year, a file in an earlier folder beats the later ones; within one
-// folder, the file modified last wins, and the others are set aside for
-// that year.
+// /usr/local/share and /usr/share), so that a package can ship seasons. They
+// rank by folder, the user's first, and within a folder the file modified
+// last first; Seasons::from_files() decides by that rank which file shows
+// each Grand Prix.
 //
 // Reading a file with time zones costs libical milliseconds, so what was
 // read is kept, keyed by each file's path, device, inode, size,
