@@ -60,6 +60,18 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
+// A season file found in the folders.
+struct FoundSeasonFile {
+    std::filesystem::path path;
+    std::size_t folder = 0;               // its folder's place in the list
+    std::optional<FileIdentity> identity; // none when it cannot be looked at (a symlink loop)
+};
+
+// The season files of the folders, in order of rank: by folder, then the
+// file modified last first, then by path. The one place the folders are
+// listed.
+std::vector<FoundSeasonFile> list_season_files(std::span<const std::filesystem::path> folders);
+
 // The cache file's text: parse gives nothing for any text it did not write.
 std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files);
 std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text);
@@ -75,9 +87,6 @@ public:
     // the seasons; the files in first rank before every folder.
     Seasons load(std::span<const SeasonFile> first = {});
 
-    // The season files found by the last load, in order of precedence.
-    const std::vector<std::filesystem::path> &files() const { return files_; }
-
 private:
     struct Known {
         FileIdentity identity;
@@ -92,7 +101,6 @@ private:
     std::filesystem::path cache_file_;
     Report report_;
     std::map<std::string, Known> known_; // by path
-    std::vector<std::filesystem::path> files_;
     bool cache_read_ = false;
 };
 

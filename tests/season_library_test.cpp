@@ -140,8 +140,9 @@ TEST(SeasonFolders, FromTheEnvironment)
     }
 }
 
-// The user's folder beats the system's; within a folder the file modified
-// last wins its years, whatever its name; only ".ics" files, in any case.
+// The user's folder ranks above the system's; within a folder the file
+// modified last ranks first, whatever its name, and wins the Grand Prix it
+// shares with the others; only ".ics" files, in any case.
 TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
 {
     put(system_ / "2026.ics", weekend_file(2026y / October / 2, "Japanese Grand Prix"), 300);
@@ -157,8 +158,11 @@ TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
     EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 4}), DayKind::none);
     EXPECT_EQ(seasons.kind_on(sys_days{2027y / April / 4}), DayKind::race);
     EXPECT_EQ(seasons.kind_on(sys_days{2026y / November / 8}), DayKind::none);
-    EXPECT_EQ(lib.files(), (std::vector<fs::path>{user_ / "calendar (1).ICS", user_ / "calendar.ics",
-                                                  system_ / "2027.ics", system_ / "2026.ics"}));
+    std::vector<fs::path> ranked;
+    for (const FoundSeasonFile &found : list_season_files(std::vector{user_, system_}))
+        ranked.push_back(found.path);
+    EXPECT_EQ(ranked, (std::vector<fs::path>{user_ / "calendar (1).ICS", user_ / "calendar.ics", system_ / "2027.ics",
+                                             system_ / "2026.ics"}));
 
     // The older file brought up to date wins again.
     put(user_ / "calendar.ics", weekend_file(2026y / October / 23, "Japanese Grand Prix"), 10);
