@@ -213,17 +213,20 @@ void toriv::Load()
     // manager has framed the window (see paintEvent).
     fit_design_place_ = !restored_twips_ && places_ == WindowPlaces::known;
     normal_pos_ = pos();
-    if (load_seasons_)
-        seasons_ = load_seasons_();
+    refresh_seasons();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
 }
 
+void toriv::refresh_seasons()
+{
+    if (load_seasons_)
+        seasons_ = load_seasons_();
+}
+
 void toriv::reload_seasons()
 {
-    if (!load_seasons_)
-        return;
-    seasons_ = load_seasons_();
+    refresh_seasons();
     cal_cal();
 }
 
@@ -260,8 +263,7 @@ void toriv::Command2_Click()
 
 void toriv::Label5_DblClick()
 {
-    if (load_seasons_)
-        seasons_ = load_seasons_();
+    refresh_seasons();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
     write_position();
