@@ -5,6 +5,8 @@
 // closed, on the offscreen platform.
 #include "window/season_import.h"
 
+#include "seasons/season_library.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -256,6 +258,30 @@ private slots:
         toriv::show_import_problems(import);
         QCOMPARE(shown, message);
         QCOMPARE(boxes, message.isEmpty() ? 0 : 1);
+    }
+
+    // A one-race "add to calendar" file once replaced the stored season of
+    // its year (4168 bytes to 222, May and June empty): now the folder
+    // shows the season and the race.
+    void aOneRaceFileLeavesTheSeasonShown()
+    {
+        QTemporaryDir tmp;
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("seasons"));
+        QVERIFY(QDir().mkpath(folder));
+        write(QDir(folder).filePath(QStringLiteral("2026.ics")), june_2026);
+        const QString given = QDir(tmp.path()).filePath(QStringLiteral("2026.ics"));
+        write(given, japan);
+        const std::vector<std::filesystem::path> paths{QFile::encodeName(given).toStdString()};
+        const std::filesystem::path stored_folder = QFile::encodeName(folder).toStdString();
+        toriv::import_season_files(paths, stored_folder, 2026y / March / 1);
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("2026.ics"))).size(), june_2026.size());
+
+        toriv::SeasonLibrary library({stored_folder}, {}, {});
+        const toriv::Seasons seasons = library.load();
+        QCOMPARE(seasons.grands_prix().size(), std::size_t{5});
+        QCOMPARE(seasons.kind_on(sys_days{2026y / June / 7}), toriv::DayKind::race);
+        QCOMPARE(seasons.kind_on(sys_days{2026y / June / 28}), toriv::DayKind::race);
+        QCOMPARE(seasons.kind_on(sys_days{2026y / October / 11}), toriv::DayKind::race);
     }
 
     // The same file stored again becomes the newest file of its year, as
