@@ -53,8 +53,7 @@ std::string hash_digits(std::string_view text)
 // Longer names of Grands Prix than this give way to a hash of them all.
 constexpr std::size_t longest_stored_name = 120;
 
-} // namespace
-
+// Whether the file is a season of one of its years.
 bool holds_a_season(const SeasonFile &file)
 {
     std::map<year, std::size_t> per_year;
@@ -65,6 +64,8 @@ bool holds_a_season(const SeasonFile &file)
     }
     return false;
 }
+
+} // namespace
 
 std::string stored_season_name(const SeasonFile &file)
 {

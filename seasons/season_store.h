@@ -38,9 +38,6 @@ namespace toriv {
 // The years a season file gives to the calendar, ascending.
 std::vector<std::chrono::year> season_years(const SeasonFile &file);
 
-// Whether the file is a season of one of its years.
-bool holds_a_season(const SeasonFile &file);
-
 // The name the file is stored under; empty for no year.
 std::string stored_season_name(const SeasonFile &file);
 

@@ -76,6 +76,7 @@ QByteArray with_bad_event(QByteArray text)
     return text;
 }
 const QByteArray june_2026_bad_event = with_bad_event(june_2026);
+const QByteArray atlantis = weekends({{"20261009", "Grand Prix of Atlantis"}});
 const QByteArray built_in_only = weekends({{"20090522", "Monaco Grand Prix"}});
 const QByteArray meeting = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Office//EN\r\nMETHOD:REQUEST\r\n"
                            "BEGIN:VEVENT\r\nUID:weekly-42\r\nDTSTAMP:20260101T000000Z\r\n"
@@ -173,6 +174,9 @@ private slots:
         QTest::newRow("a file of a few races is named by all of them, in the order of their days")
             << Files{} << std::vector<Given>{{"f1.ics", japan_and_vegas}}
             << Files{{"2026-japanese-las-vegas.ics", japan_and_vegas}} << std::optional(2026y / October) << QString();
+        QTest::newRow("a race the names table does not know is named by a hash of its name")
+            << Files{} << std::vector<Given>{{"atlantis.ics", atlantis}} << Files{{"2026-gp-c706588f.ics", atlantis}}
+            << std::optional(2026y / October) << QString();
         QTest::newRow("a season with an event left out is added, and says so")
             << Files{} << std::vector<Given>{{"calendar.ics", june_2026_bad_event}}
             << Files{{"2026.ics", june_2026_bad_event}} << std::optional(2026y / June)
