@@ -32,6 +32,7 @@ Label *make_label(QWidget *parent, const char *name, QRect rect, const QString &
 {
     auto *label = new Label(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // names come from season files: text, never markup
     label->setGeometry(rect);
     label->setFont(font);
     label->setAlignment(align | Qt::AlignTop);
