@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -41,7 +41,16 @@ struct Placed {
     std::vector<std::pair<sys_days, DayKind>> days;
     sys_days first, last;
     int year = 0;
-    std::string key; // the names table's entry, or the name it does not know
+    // The names table's entry, or the name it does not know: found only
+    // when two files' Grands Prix of a year are compared.
+    mutable std::optional<std::string> key;
+
+    const std::string &entry() const
+    {
+        if (!key)
+            key = shown_grand_prix_name(source->name).full;
+        return *key;
+    }
 };
 
 std::vector<Placed> place(const SeasonFile &file)
@@ -61,7 +70,6 @@ std::vector<Placed> place(const SeasonFile &file)
         p.first = first.first;
         p.last = last.first;
         p.year = static_cast<int>(year_month_day{p.first}.year());
-        p.key = shown_grand_prix_name(grand_prix.name).full;
         placed.push_back(std::move(p));
     }
     return placed;
@@ -75,7 +83,7 @@ bool overlap(sys_days first_a, sys_days last_a, sys_days first_b, sys_days last_
 // The same Grand Prix: the same entry of the names table, or days in common.
 bool same_grand_prix(const Placed &a, const Placed &b)
 {
-    return a.key == b.key || overlap(a.first, a.last, b.first, b.last);
+    return overlap(a.first, a.last, b.first, b.last) || a.entry() == b.entry();
 }
 
 } // namespace
