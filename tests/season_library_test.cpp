@@ -1,5 +1,6 @@
-// Where season files are found, which one wins a year, what is said about a
-// bad one and when, and the cache that spares reading them again.
+// Where season files are found, which file shows each Grand Prix, what is
+// said about a bad one and when, and the cache that spares reading them
+// again.
 #include "seasons/season_library.h"
 #include "tests/lib/in_child.h"
 
