@@ -34,12 +34,9 @@ void file_lines(MonthView &view, year_month shown, year_month_day today, const S
         if (grand_prix.last >= month_first)
             touching.push_back(&grand_prix);
     }
-    // Only the day of the month of today counts, as in the built-in July
-    // 2005 rows.
-    const auto ended = [&](const GrandPrixDays *grand_prix) {
-        const year_month_day last_day{grand_prix->last};
-        return last_day.year() / last_day.month() == shown && last_day.day() < today.day();
-    };
+    // Ended: its last day is before today, as full dates (the built-in
+    // July 2005 rows go by today's day of the month alone).
+    const auto ended = [&](const GrandPrixDays *grand_prix) { return grand_prix->last < sys_days{today}; };
     const std::size_t shown_lines = std::min<std::size_t>(touching.size(), view.lines.size());
     const auto not_ended = static_cast<std::size_t>(std::ranges::find_if_not(touching, ended) - touching.begin());
     const std::size_t start = std::min(not_ended, touching.size() - shown_lines);

@@ -14,8 +14,8 @@
 // year; so do the Grand Prix lines of the shown month. File lines read
 // "M/DD～DD name" (see grand_prix_line()); a month with more than three
 // Grands Prix shows three consecutive ones, from the first that has not
-// ended (its last day lies in the shown month before today's day of the
-// month), moved back so that three are shown.
+// ended (its last day is before today, as full dates), moved back so that
+// three are shown.
 //
 // Example: cal_cal(2009y/May, 2009y/May/9d) gives cal_day 2009-05-01, a
 // Friday (cal_first_wday 6); cells 0..4 hold April 26..30, cell 5 May 1,

@@ -426,4 +426,30 @@ GrandPrixLine grand_prix_line(std::chrono::year_month_day first, std::chrono::ye
     return {std::move(text), std::move(name.full)};
 }
 
+std::string grand_prix_slug(std::string_view file_name)
+{
+    const GrandPrixName *row = nullptr;
+    if (has_japanese(file_name)) {
+        const std::string full = from_japanese(file_name).full;
+        if (full.ends_with(full_width_gp)) {
+            const std::string_view stem = std::string_view{full}.substr(0, full.size() - full_width_gp.size());
+            if (const auto it = std::ranges::find(grand_prix_names, stem, &GrandPrixName::japanese);
+                it != grand_prix_names.end())
+                row = &*it;
+        }
+    } else {
+        row = find_name(file_name);
+    }
+    if (!row)
+        return {};
+    std::string slug{row->patterns.substr(0, row->patterns.find('|'))};
+    for (char &c : slug) {
+        if (c == ' ')
+            c = '-';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return slug;
+}
+
 } // namespace toriv

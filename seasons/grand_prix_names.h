@@ -60,4 +60,11 @@ struct GrandPrixLine {
 GrandPrixLine grand_prix_line(std::chrono::year_month_day first, std::chrono::year_month_day last,
                               std::string_view file_name);
 
+// A stable ASCII name for the entry of the names table that a file's name
+// (in English, a host language or Japanese) matches: the entry's first
+// pattern in lower case, its words joined by "-" ("japanese",
+// "mexico-city"); empty for a name the table does not know. Never text of
+// the file itself, so that it is safe in a file name.
+std::string grand_prix_slug(std::string_view file_name);
+
 } // namespace toriv

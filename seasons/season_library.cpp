@@ -1,5 +1,7 @@
 #include "season_library.h"
 
+#include "seasons/problem_line.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -162,6 +164,25 @@ bool is_season_file_name(const fs::path &name)
     return tail == ".ics";
 }
 
+std::vector<FoundSeasonFile> list_season_files(std::span<const fs::path> folders)
+{
+    std::vector<FoundSeasonFile> found;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        std::error_code error;
+        fs::directory_iterator it(folders[f], error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (is_season_file_name(it->path()))
+                found.push_back({it->path(), f, identity_of(it->path())});
+        }
+    }
+    std::ranges::sort(found, [](const FoundSeasonFile &a, const FoundSeasonFile &b) {
+        const std::int64_t a_modified = a.identity ? a.identity->modified_ns : 0;
+        const std::int64_t b_modified = b.identity ? b.identity->modified_ns : 0;
+        return std::tie(a.folder, b_modified, a.path) < std::tie(b.folder, a_modified, b.path);
+    });
+    return found;
+}
+
 std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files)
 {
     std::string out(cache_header);
@@ -320,20 +341,7 @@ void SeasonLibrary::write_cache() const
 
 Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
 {
-    struct Found {
-        std::size_t folder;
-        std::int64_t modified_ns;
-        fs::path path;
-    };
-    std::vector<Found> found;
-    for (std::size_t f = 0; f < folders_.size(); ++f) {
-        std::error_code error;
-        fs::directory_iterator it(folders_[f], error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            if (is_season_file_name(it->path()))
-                found.push_back({f, 0, it->path()});
-        }
-    }
+    const std::vector<FoundSeasonFile> found = list_season_files(folders_);
     if (found.empty() && known_.empty())
         return Seasons::from_files(first); // no season file: nothing read, nothing written
 
@@ -342,44 +350,33 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
 
     bool read_anew = false;
     std::map<std::string, Known> seen;
-    for (Found &file : found) {
+    std::vector<SeasonFile> files(first.begin(), first.end());
+    for (const FoundSeasonFile &file : found) {
         const std::string key = file.path.string();
         // A file that cannot even be looked at (a symlink loop) has no
         // identity: it is read for the reason it gives, and read again
         // only once it can be looked at.
-        const std::optional<FileIdentity> identity = identity_of(file.path);
-        const FileIdentity id = identity.value_or(FileIdentity{});
+        const FileIdentity id = file.identity.value_or(FileIdentity{});
         auto known = known_.find(key);
         if (known == known_.end() || known->second.identity != id) {
             known = known_.insert_or_assign(key, Known{id, read_season_file_at(file.path), false}).first;
-            read_anew = read_anew || identity.has_value();
+            read_anew = read_anew || file.identity.has_value();
         }
         Known &k = known->second;
-        file.modified_ns = k.identity.modified_ns;
         if (!k.reported && report_) {
             if (!k.file.refused.empty())
-                report_("toriv: " + key + ": " + k.file.refused);
+                report_(problem_line(file.path, k.file.refused));
             else if (!k.file.skipped.empty())
-                report_("toriv: " + key + ": " + k.file.skipped);
+                report_(problem_line(file.path, k.file.skipped));
         }
         k.reported = true;
+        files.push_back(k.file);
         seen.insert_or_assign(key, k);
     }
     const bool forgot = seen.size() != known_.size();
     known_ = std::move(seen);
     if (read_anew || (forgot && !known_.empty()))
         write_cache();
-
-    std::ranges::sort(found, [](const Found &a, const Found &b) {
-        return std::tie(a.folder, b.modified_ns, a.path) < std::tie(b.folder, a.modified_ns, b.path);
-    });
-    files_.clear();
-    std::vector<SeasonFile> files(first.begin(), first.end());
-    for (const Found &file : found) {
-        files_.push_back(file.path);
-        if (const auto known = known_.find(file.path.string()); known != known_.end())
-            files.push_back(known->second.file);
-    }
     return Seasons::from_files(files);
 }
 

@@ -3,10 +3,10 @@
 // Season files are the files whose names end in ".ics", in any case, in
 // $XDG_DATA_HOME/toriv/seasons/ (by default ~/.local/share/toriv/seasons/),
 // then in toriv/seasons/ under each folder of $XDG_DATA_DIRS (by default
-// /usr/local/share and /usr/share), so that a package can ship seasons. For
-// each year, a file in an earlier folder beats the later ones; within one
-// folder, the file modified last wins, and the others are set aside for
-// that year.
+// /usr/local/share and /usr/share), so that a package can ship seasons. They
+// rank by folder, the user's first, and within a folder the file modified
+// last first; Seasons::from_files() decides by that rank which file shows
+// each Grand Prix.
 //
 // Reading a file with time zones costs libical milliseconds, so what was
 // read is kept, keyed by each file's path, device, inode, size,
@@ -64,6 +64,18 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
+// A season file found in the folders.
+struct FoundSeasonFile {
+    std::filesystem::path path;
+    std::size_t folder = 0;               // its folder's place in the list
+    std::optional<FileIdentity> identity; // none when it cannot be looked at (a symlink loop)
+};
+
+// The season files of the folders, in order of rank: by folder, then the
+// file modified last first, then by path. The one place the folders are
+// listed.
+std::vector<FoundSeasonFile> list_season_files(std::span<const std::filesystem::path> folders);
+
 // The cache file's text: parse gives nothing for any text it did not write.
 std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files);
 std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text);
@@ -79,9 +91,6 @@ public:
     // the seasons; the files in first rank before every folder.
     Seasons load(std::span<const SeasonFile> first = {});
 
-    // The season files found by the last load, in order of precedence.
-    const std::vector<std::filesystem::path> &files() const { return files_; }
-
 private:
     struct Known {
         FileIdentity identity;
@@ -96,7 +105,6 @@ private:
     std::filesystem::path cache_file_;
     Report report_;
     std::map<std::string, Known> known_; // by path
-    std::vector<std::filesystem::path> files_;
     bool cache_read_ = false;
 };
 

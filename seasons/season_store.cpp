@@ -1,9 +1,14 @@
 #include "season_store.h"
 
+#include "seasons/grand_prix_names.h"
 #include "seasons/season_library.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string_view>
 
 namespace toriv {
 
@@ -22,14 +27,69 @@ std::vector<year> season_years(const SeasonFile &file)
     return years;
 }
 
-std::string stored_season_name(std::span<const year> years)
+namespace {
+
+std::string years_name(std::span<const year> years)
 {
-    if (years.empty())
-        return {};
     std::string name = std::to_string(static_cast<int>(years.front()));
     if (years.back() != years.front())
         name += '-' + std::to_string(static_cast<int>(years.back()));
-    return name + ".ics";
+    return name;
+}
+
+// FNV-1a: the same name gives the same digits on every machine.
+std::string hash_digits(std::string_view text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return digits;
+}
+
+// Longer names of Grands Prix than this give way to a hash of them all.
+constexpr std::size_t longest_stored_name = 120;
+
+// Whether the file is a season of one of its years.
+bool holds_a_season(const SeasonFile &file)
+{
+    std::map<year, std::size_t> per_year;
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
+        if (++per_year[year_month_day{grand_prix.first}.year()] >= season_grands_prix)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string stored_season_name(const SeasonFile &file)
+{
+    const std::vector<year> years = season_years(file);
+    if (years.empty())
+        return {};
+    std::string name = years_name(years);
+    if (holds_a_season(file))
+        return name + ".ics";
+    std::vector<std::string> slugs;
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
+        std::string slug = grand_prix_slug(grand_prix.name);
+        if (slug.empty())
+            slug = "gp-" + hash_digits(grand_prix.name);
+        if (std::ranges::find(slugs, slug) == slugs.end())
+            slugs.push_back(std::move(slug));
+    }
+    std::string joined;
+    for (const std::string &slug : slugs)
+        joined += '-' + slug;
+    if (joined.size() > longest_stored_name)
+        joined = "-gp-" + hash_digits(joined);
+    return name + joined + ".ics";
 }
 
 std::string refused_by_name(const std::filesystem::path &path)

@@ -1,19 +1,26 @@
 // What an added season file is stored as, and where the window opens after
 // an import.
 //
-// A file given to the program is stored in the user's season folder under
-// the years it holds, so that a feed downloaded again (as "calendar.ics" or
-// "calendar (1).ics") replaces the copy of the same years instead of lying
-// beside it. The years are those of its Grands Prix as Seasons counts them
-// (the year of each Grand Prix's first local day), without the built-in
-// seasons, which no file can change. One year is stored as "2026.ics";
-// several as the first and the last joined by "-", "2025-2026.ics", whether
-// or not every year between holds a Grand Prix.
+// A file given to the program is stored in the user's season folder under a
+// name made from what it holds, never from its own name, so that a feed
+// downloaded again (as "calendar.ics" or "calendar (1).ics") replaces its
+// earlier copy instead of lying beside it. Its years are those of its Grands
+// Prix as Seasons counts them (the year of each Grand Prix's first local
+// day), without the built-in seasons, which no file can change.
+//  - A season (a file of season_grands_prix Grands Prix of one of its years
+//    or more) is stored under its years: one as "2026.ics", several as the
+//    first and the last joined by "-", "2025-2026.ics", whether or not every
+//    year between holds a Grand Prix. It replaces the stored season of the
+//    same years.
+//  - A file of fewer Grands Prix is stored beside the seasons, under its
+//    years and its Grands Prix by the names table (grand_prix_slug()), in
+//    the order of their days: "2026-japanese.ics". It replaces only a stored
+//    file of the same Grands Prix; a name the table does not know is
+//    "gp-" and eight hex digits of a hash of the name.
 //
 // Example: a file whose Grands Prix fall in 2009 and in 2026 holds the year
-// 2026 and is stored as "2026.ics"; a file of the 2009 season alone holds no
-// year and is refused with unusable_reason() "only the built-in seasons
-// 2002-2005 and 2009".
+// 2026; a file of the 2009 season alone holds no year and is refused with
+// unusable_reason() "only the built-in seasons 2002-2005 and 2009".
 #pragma once
 
 #include "seasons/season_file.h"
@@ -31,8 +38,8 @@ namespace toriv {
 // The years a season file gives to the calendar, ascending.
 std::vector<std::chrono::year> season_years(const SeasonFile &file);
 
-// The name a file of these years is stored under; empty for no year.
-std::string stored_season_name(std::span<const std::chrono::year> years);
+// The name the file is stored under; empty for no year.
+std::string stored_season_name(const SeasonFile &file);
 
 // Why a file cannot be added, in English for stderr: its name (a ".vcs"
 // file, a name that is not a season file's), the reader's reason, or a

@@ -1,12 +1,15 @@
 #include "seasons.h"
 
 #include "schedule/race_weekends.h"
+#include "seasons/grand_prix_names.h"
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
 
 namespace toriv {
 
@@ -29,42 +32,109 @@ year_month_day local_day(const SessionStart &start)
            day{static_cast<unsigned>(local.tm_mday)};
 }
 
+namespace {
+
+// A file's Grand Prix as the calendar places it: its sessions' local days,
+// without the built-in years.
+struct Placed {
+    const FileGrandPrix *source = nullptr;
+    std::vector<std::pair<sys_days, DayKind>> days;
+    sys_days first, last;
+    int year = 0;
+    // The names table's entry, or the name it does not know: found only
+    // when two files' Grands Prix of a year are compared.
+    mutable std::optional<std::string> key;
+
+    const std::string &entry() const
+    {
+        if (!key)
+            key = shown_grand_prix_name(source->name).full;
+        return *key;
+    }
+};
+
+std::vector<Placed> place(const SeasonFile &file)
+{
+    std::vector<Placed> placed;
+    for (const FileGrandPrix &grand_prix : file.grands_prix) {
+        Placed p;
+        p.source = &grand_prix;
+        for (const FileSession &session : grand_prix.sessions) {
+            const year_month_day d = local_day(session.start);
+            if (d.ok() && !built_in_season(d.year()))
+                p.days.emplace_back(sys_days{d}, session.kind);
+        }
+        if (p.days.empty())
+            continue;
+        const auto [first, last] = std::ranges::minmax(p.days);
+        p.first = first.first;
+        p.last = last.first;
+        p.year = static_cast<int>(year_month_day{p.first}.year());
+        placed.push_back(std::move(p));
+    }
+    return placed;
+}
+
+bool overlap(sys_days first_a, sys_days last_a, sys_days first_b, sys_days last_b)
+{
+    return first_a <= last_b && first_b <= last_a;
+}
+
+// The same Grand Prix: the same entry of the names table, or days in common.
+bool same_grand_prix(const Placed &a, const Placed &b)
+{
+    return overlap(a.first, a.last, b.first, b.last) || a.entry() == b.entry();
+}
+
+} // namespace
+
 Seasons Seasons::from_files(std::span<const SeasonFile> files)
 {
-    Seasons seasons;
-    std::set<int> claimed;
+    // Each file's Grands Prix by year, the files in order of precedence.
+    std::vector<std::vector<Placed>> placed;
+    std::set<int> years;
     for (const SeasonFile &file : files) {
-        struct Read {
-            const FileGrandPrix *grand_prix;
-            std::vector<Day> days;
-            int year;
-        };
-        std::vector<Read> reads;
-        std::set<int> years;
-        for (const FileGrandPrix &grand_prix : file.grands_prix) {
-            Read read{&grand_prix, {}, 0};
-            for (const FileSession &session : grand_prix.sessions) {
-                const year_month_day d = local_day(session.start);
-                if (!d.ok() || built_in_season(d.year()))
-                    continue;
-                read.days.push_back({sys_days{d}, session.kind});
+        placed.push_back(place(file));
+        for (const Placed &p : placed.back())
+            years.insert(p.year);
+    }
+
+    Seasons seasons;
+    for (const int y : years) {
+        std::vector<const Placed *> shown;
+        std::vector<std::pair<sys_days, sys_days>> season_spans; // of the seasons ranked so far
+        for (const std::vector<Placed> &file : placed) {
+            std::vector<const Placed *> mine;
+            for (const Placed &p : file) {
+                if (p.year == y)
+                    mine.push_back(&p);
             }
-            if (read.days.empty())
+            if (mine.empty())
                 continue;
-            const auto first = std::ranges::min_element(read.days, {}, &Day::day)->day;
-            read.year = static_cast<int>(year_month_day{first}.year());
-            years.insert(read.year);
-            reads.push_back(std::move(read));
+            const bool season = mine.size() >= season_grands_prix;
+            if (!season && !season_spans.empty())
+                continue; // ranked below the base: set aside for this year
+            std::vector<const Placed *> kept;
+            for (const Placed *p : mine) {
+                const bool hidden =
+                    std::ranges::any_of(
+                        season_spans,
+                        [&](const auto &span) { return overlap(p->first, p->last, span.first, span.second); }) ||
+                    std::ranges::any_of(shown, [&](const Placed *above) { return same_grand_prix(*p, *above); });
+                if (!hidden)
+                    kept.push_back(p);
+            }
+            if (season) {
+                const auto first = std::ranges::min(mine, {}, &Placed::first)->first;
+                const auto last = std::ranges::max(mine, {}, &Placed::last)->last;
+                season_spans.emplace_back(first, last);
+            }
+            shown.insert(shown.end(), kept.begin(), kept.end());
         }
-        std::set<int> won;
-        std::ranges::set_difference(years, claimed, std::inserter(won, won.end()));
-        claimed.insert(years.begin(), years.end());
-        for (Read &read : reads) {
-            if (!won.contains(read.year))
-                continue;
-            const auto [first, last] = std::ranges::minmax(read.days, {}, &Day::day);
-            seasons.grands_prix_.push_back({read.grand_prix->name, first.day, last.day});
-            seasons.days_.insert(seasons.days_.end(), read.days.begin(), read.days.end());
+        for (const Placed *p : shown) {
+            seasons.grands_prix_.push_back({p->source->name, p->first, p->last});
+            for (const auto &[day, kind] : p->days)
+                seasons.days_.push_back({day, kind});
         }
     }
 

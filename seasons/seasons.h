@@ -8,11 +8,23 @@
 // several sessions takes the most important (race > sprint > qualifying >
 // free practice).
 //
-// Files are given in order of precedence, the winning file first. Each year
-// belongs to the first file that holds a Grand Prix in it (a Grand Prix is of
-// the year of its first day); the later files' Grands Prix of that year are
-// set aside. The built-in seasons (2002-2005, 2009) always come from the
-// built-in tables: no file day in those years counts.
+// Files are given in order of precedence, the winning file first, and one
+// rule decides, for each year and each Grand Prix, which file shows it (a
+// Grand Prix is of the year of its first local day):
+//  - a file that holds at least season_grands_prix Grands Prix of a year is a
+//    season of that year; the best-ranked season of a year is its base;
+//  - a season hides the lower-ranked Grands Prix of its year that fall
+//    between its own first and last Grand Prix, so a race the base does not
+//    list is not shown (a cancelled race drops out with an updated feed),
+//    while a feed of the coming races leaves the months before it alone;
+//  - a file with fewer Grands Prix of the year, ranked above the base, adds
+//    its Grands Prix or replaces the same Grand Prix of a lower-ranked file:
+//    the same entry of the names table (shown_grand_prix_name(), or the same
+//    name where the table does not know it), or overlapping days; one ranked
+//    below the base is set aside for that year. Without a base, every file
+//    adds its Grands Prix the same way.
+// The built-in seasons (2002-2005, 2009) always come from the built-in
+// tables: no file day in those years counts.
 //
 // Example: a file with one Grand Prix "Japanese Grand Prix" whose sessions
 // start at 2026-10-09 02:30Z, 2026-10-10 06:00Z and 2026-10-11 05:00Z gives,
@@ -24,6 +36,7 @@
 #include "seasons/season_file.h"
 
 #include <chrono>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +52,9 @@ struct GrandPrixDays {
 // The local calendar day on which a session starts; not ok() for an instant
 // the system cannot convert.
 std::chrono::year_month_day local_day(const SessionStart &start);
+
+// The fewest Grands Prix of a year that make a file a season of that year.
+inline constexpr std::size_t season_grands_prix = 4;
 
 class Seasons {
 public:

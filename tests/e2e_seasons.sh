@@ -26,10 +26,11 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 unset QT_QPA_PLATFORM XDG_SESSION_TYPE || true
 folder="$XDG_DATA_HOME/toriv/seasons"
 year=$(($(date +%Y) + 1))
+stored="$year-monaco.ics"
 mkdir -p "$HOME" "$work/Downloads"
 
-# season DAY: a season of next year with one Grand Prix, from DAY (two
-# digits) of June to two days later.
+# season DAY: a file of next year with one Grand Prix, from DAY (two
+# digits) of June to two days later, stored as $stored.
 season() {
     printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//toriv test//EN\r\nBEGIN:VEVENT\r\nUID:gp-%s\r\n' "$1"
     printf 'DTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:%s06%s\r\nDTEND;VALUE=DATE:%s06%02d\r\n' \
@@ -45,8 +46,8 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/toriv" "$work/Downloads/calendar.ics" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
 grep -q '^toriv: no display' "$work/err" || fail "no display: stderr is $(cat "$work/err")"
-cmp "$folder/$year.ics" "$work/Downloads/calendar.ics" || fail "no display: the season was not stored"
-echo "no display: stored as $year.ics, then: $(cat "$work/err")"
+cmp "$folder/$stored" "$work/Downloads/calendar.ics" || fail "no display: the season was not stored"
+echo "no display: stored as $stored, then: $(cat "$work/err")"
 
 client=""
 find_client() {
@@ -89,7 +90,7 @@ expect() {
 app=$!
 wait_for 100 find_client || fail "the program showed no window"
 expect "opened with the file" green 05 06 07
-rm "$folder/$year.ics"
+rm "$folder/$stored"
 expect "its file removed" plain 05 06 07
 season 12 >"$folder/added.ics"
 expect "a file added" green 12 13 14

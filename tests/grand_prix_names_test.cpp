@@ -93,6 +93,32 @@ TEST(GrandPrixNames, ShowAnUnknownNameAsGiven)
     }
 }
 
+// A Grand Prix's name in a stored file's name: the same for every form of
+// one entry, ASCII only, and nothing for a name the table does not know.
+TEST(GrandPrixNames, SlugNamesTheEntryNotTheFilesText)
+{
+    struct Case {
+        std::string_view file_name;
+        std::string_view slug;
+    };
+    const Case cases[] = {
+        {"Japanese Grand Prix", "japanese"},
+        {"FORMULA 1 LENOVO JAPANESE GRAND PRIX 2026", "japanese"},
+        {"日本GP", "japanese"},
+        {"日本グランプリ", "japanese"},
+        {"Mexico City Grand Prix", "mexico-city"},
+        {"GRAN PREMIO DE LA CIUDAD DE MÉXICO", "mexico-city"},
+        {"Grand Prix of Atlantis", ""},
+        {"謎GP", ""},
+        {"../../etc/passwd Grand Prix", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file_name);
+        EXPECT_EQ(grand_prix_slug(c.file_name), c.slug);
+    }
+}
+
 TEST(GrandPrixNames, LineShowsTheDatesAndTheNameThatFits)
 {
     struct Case {

@@ -193,7 +193,8 @@ TEST(MonthView, FileSeasonsMarkTheirDaysAndFillTheLines)
 }
 
 // Four Grands Prix and three lines: three consecutive ones, from the first
-// that has not ended by today's day of the month, moved back to show three.
+// that has not ended by today (full dates, unlike the built-in July 2005
+// rows), moved back to show three.
 TEST(MonthView, AMonthOfFourGrandsPrixShowsThreeThatMatter)
 {
     const SeasonFile file = weekends({{"Austrian Grand Prix", 2027y / July / 2},
@@ -202,24 +203,35 @@ TEST(MonthView, AMonthOfFourGrandsPrixShowsThreeThatMatter)
                                       {"Belgian Grand Prix", 2027y / July / 23}});
     const Seasons seasons = Seasons::from_files({&file, 1});
     struct Case {
-        unsigned today_day;
+        year_month_day today;
         const char *first_line;
     };
     const Case cases[] = {
-        {1, "7/02～04 オーストリアＧＰ"}, {4, "7/02～04 オーストリアＧＰ"}, // its race day: not ended yet
-        {5, "7/09～11 イギリスＧＰ"},                                       // the first has ended
-        {19, "7/09～11 イギリスＧＰ"},                                      // moved back so that three are shown
-        {31, "7/09～11 イギリスＧＰ"},
+        {2027y / July / 1, "7/02～04 オーストリアＧＰ"},
+        {2027y / July / 4, "7/02～04 オーストリアＧＰ"}, // its race day: not ended yet
+        {2027y / July / 5, "7/09～11 イギリスＧＰ"},     // the first has ended
+        {2027y / July / 19, "7/09～11 イギリスＧＰ"},    // moved back so that three are shown
+        {2027y / July / 31, "7/09～11 イギリスＧＰ"},
+        {2027y / May / 20, "7/02～04 オーストリアＧＰ"}, // months ahead: none has ended, whatever the day
+        {2027y / June / 30, "7/02～04 オーストリアＧＰ"},
+        {2026y / December / 25, "7/02～04 オーストリアＧＰ"},
+        {2027y / August / 3, "7/09～11 イギリスＧＰ"}, // every one has ended
+        {2030y / January / 1, "7/09～11 イギリスＧＰ"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.today_day);
-        // Only the day of the month of today counts, whatever its month.
-        for (year_month_day today : {2027y / July / day{c.today_day}, 2030y / January / day{c.today_day}}) {
-            const MonthView v = cal_cal(2027y / July, today, seasons);
-            EXPECT_EQ(v.lines[0], c.first_line);
-            EXPECT_NE(v.lines[2], "");
-        }
+        SCOPED_TRACE(label(c.today.year() / c.today.month()) + "/" + std::to_string(unsigned{c.today.day()}));
+        const MonthView v = cal_cal(2027y / July, c.today, seasons);
+        EXPECT_EQ(v.lines[0], c.first_line);
+        EXPECT_NE(v.lines[2], "");
     }
+
+    // Viewing October 2026 on 20 May 2026 shows the coming 10/04 日本ＧＰ.
+    const SeasonFile october = weekends({{"Japanese Grand Prix", 2026y / October / 2},
+                                         {"Chinese Grand Prix", 2026y / October / 9},
+                                         {"United States Grand Prix", 2026y / October / 16},
+                                         {"Mexico City Grand Prix", 2026y / October / 23}});
+    const MonthView v = cal_cal(2026y / October, 2026y / May / 20, Seasons::from_files({&october, 1}));
+    EXPECT_EQ(v.lines[0], "10/02～04 日本ＧＰ");
 }
 
 // A file's days in a built-in season change nothing there.

@@ -5,6 +5,8 @@
 // closed, on the offscreen platform.
 #include "window/season_import.h"
 
+#include "seasons/season_library.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -24,28 +26,58 @@ using namespace std::chrono;
 
 namespace {
 
-// A season of all-day weekends, a Grand Prix from each date (yyyyMMdd) to
-// two days later, each of its own name.
-QByteArray season(std::initializer_list<const char *> fridays)
+// All-day weekends, a Grand Prix from each date (yyyyMMdd) to two days
+// later; four or more of a year make a season of it.
+QByteArray weekends(std::initializer_list<std::pair<const char *, const char *>> grands_prix)
 {
-    const char *const names[] = {"Monaco", "Spanish"};
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//toriv test//EN\r\n";
-    for (std::size_t i = 0; i < fridays.size(); ++i) {
-        const char *friday = fridays.begin()[i];
+    for (const auto &[friday, name] : grands_prix) {
         const QDate first = QDate::fromString(QString::fromLatin1(friday), QStringLiteral("yyyyMMdd"));
         text += "BEGIN:VEVENT\r\nUID:gp-" + QByteArray(friday) + "\r\nDTSTAMP:20260101T000000Z\r\n";
         text += "DTSTART;VALUE=DATE:" + first.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\r\n";
         text += "DTEND;VALUE=DATE:" + first.addDays(3).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\r\n";
-        text += "SUMMARY:" + QByteArray(names[i % 2]) + " Grand Prix\r\nEND:VEVENT\r\n";
+        text += "SUMMARY:" + QByteArray(name) + "\r\nEND:VEVENT\r\n";
     }
     return text + "END:VCALENDAR\r\n";
 }
 
-const QByteArray june_2026 = season({"20260605"});
-const QByteArray june_2026_moved = season({"20260612"});
-const QByteArray may_2027 = season({"20270521"});
-const QByteArray two_years = season({"20261204", "20270305"});
-const QByteArray built_in_only = season({"20090522"});
+// A season of four Grands Prix a week apart from the first Friday.
+QByteArray season(const char *friday)
+{
+    const QDate first = QDate::fromString(QString::fromLatin1(friday), QStringLiteral("yyyyMMdd"));
+    const QByteArray d[4] = {first.toString(QStringLiteral("yyyyMMdd")).toLatin1(),
+                             first.addDays(7).toString(QStringLiteral("yyyyMMdd")).toLatin1(),
+                             first.addDays(14).toString(QStringLiteral("yyyyMMdd")).toLatin1(),
+                             first.addDays(21).toString(QStringLiteral("yyyyMMdd")).toLatin1()};
+    return weekends({{d[0].constData(), "Monaco Grand Prix"},
+                     {d[1].constData(), "Spanish Grand Prix"},
+                     {d[2].constData(), "Austrian Grand Prix"},
+                     {d[3].constData(), "British Grand Prix"}});
+}
+
+const QByteArray june_2026 = season("20260605");
+const QByteArray june_2026_moved = season("20260612");
+const QByteArray may_2027 = season("20270521");
+// A season of 2026 that runs into 2027.
+const QByteArray two_years = weekends({{"20261106", "Mexico City Grand Prix"},
+                                       {"20261113", "Brazilian Grand Prix"},
+                                       {"20261120", "Las Vegas Grand Prix"},
+                                       {"20261204", "Abu Dhabi Grand Prix"},
+                                       {"20270305", "Australian Grand Prix"}});
+const QByteArray japan = weekends({{"20261009", "Japanese Grand Prix"}});
+const QByteArray japan_moved = weekends({{"20261002", "Japanese Grand Prix"}});
+const QByteArray japan_and_vegas =
+    weekends({{"20261002", "Japanese Grand Prix"}, {"20261120", "Las Vegas Grand Prix"}});
+QByteArray with_bad_event(QByteArray text)
+{
+    text.insert(text.lastIndexOf("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:bad\r\nDTSTAMP:20260101T000000Z\r\n"
+                                                   "DTSTART;VALUE=DATE:20260231\r\nSUMMARY:Italian Grand Prix\r\n"
+                                                   "END:VEVENT\r\n");
+    return text;
+}
+const QByteArray june_2026_bad_event = with_bad_event(june_2026);
+const QByteArray atlantis = weekends({{"20261009", "Grand Prix of Atlantis"}});
+const QByteArray built_in_only = weekends({{"20090522", "Monaco Grand Prix"}});
 const QByteArray meeting = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Office//EN\r\nMETHOD:REQUEST\r\n"
                            "BEGIN:VEVENT\r\nUID:weekly-42\r\nDTSTAMP:20260101T000000Z\r\n"
                            "DTSTART:20260610T090000Z\r\nDTEND:20260610T100000Z\r\nSUMMARY:Team meeting\r\n"
@@ -118,14 +150,41 @@ private slots:
             << Files{{"2026.ics", june_2026}, {"2027.ics", may_2027}} << std::optional(2026y / June) << QString();
         QTest::newRow("a file of two years, stored beside a one-year file")
             << Files{{"2026.ics", june_2026}} << std::vector<Given>{{"F1.ICS", two_years}}
-            << Files{{"2026.ics", june_2026}, {"2026-2027.ics", two_years}} << std::optional(2026y / December)
+            << Files{{"2026.ics", june_2026}, {"2026-2027.ics", two_years}} << std::optional(2026y / November)
             << QString();
         QTest::newRow("a season whose races are over opens on today's month")
-            << Files{} << std::vector<Given>{{"old.ics", season({"20250606"})}}
-            << Files{{"2025.ics", season({"20250606"})}} << none << QString();
+            << Files{} << std::vector<Given>{{"old.ics", season("20250606")}}
+            << Files{{"2025.ics", season("20250606")}} << none << QString();
         QTest::newRow("a weekend under way since last month opens on this month")
-            << Files{} << std::vector<Given>{{"now.ics", season({"20260227"})}}
-            << Files{{"2026.ics", season({"20260227"})}} << std::optional(2026y / March) << QString();
+            << Files{} << std::vector<Given>{{"now.ics", season("20260227")}}
+            << Files{{"2026.ics", season("20260227")}} << std::optional(2026y / March) << QString();
+        // A one-race "add to calendar" file once replaced the whole stored
+        // season of its year.
+        QTest::newRow("a one-race file is stored beside the season, named by its Grand Prix")
+            << Files{{"2026.ics", june_2026}} << std::vector<Given>{{"2026.ics", japan}}
+            << Files{{"2026.ics", june_2026}, {"2026-japanese.ics", japan}} << std::optional(2026y / October)
+            << QString();
+        QTest::newRow("a one-race file replaces only its own earlier copy")
+            << Files{{"2026.ics", june_2026}, {"2026-japanese.ics", japan}, {"2026-japanese-las-vegas.ics", japan}}
+            << std::vector<Given>{{"japan.ics", japan_moved}}
+            << Files{{"2026.ics", june_2026},
+                     {"2026-japanese.ics", japan_moved},
+                     {"2026-japanese-las-vegas.ics", japan}}
+            << std::optional(2026y / October) << QString();
+        QTest::newRow("a file of a few races is named by all of them, in the order of their days")
+            << Files{} << std::vector<Given>{{"f1.ics", japan_and_vegas}}
+            << Files{{"2026-japanese-las-vegas.ics", japan_and_vegas}} << std::optional(2026y / October) << QString();
+        QTest::newRow("a race the names table does not know is named by a hash of its name")
+            << Files{} << std::vector<Given>{{"atlantis.ics", atlantis}} << Files{{"2026-gp-c706588f.ics", atlantis}}
+            << std::optional(2026y / October) << QString();
+        QTest::newRow("a season with an event left out is added, and says so")
+            << Files{} << std::vector<Given>{{"calendar.ics", june_2026_bad_event}}
+            << Files{{"2026.ics", june_2026_bad_event}} << std::optional(2026y / June)
+            << QStringLiteral("calendar.ics を追加しました。読み飛ばしたイベントがあります: 1 event skipped: 1 "
+                              "with an invalid date");
+        QTest::newRow("a file name with markup is shown as it is written")
+            << Files{} << std::vector<Given>{{"a<b>x.ics", "<b>Not found</b>\n"}} << Files{} << none
+            << QStringLiteral("a<b>x.ics を読み込めませんでした: iCalendar のファイルではありません");
         QTest::newRow("not an iCalendar file")
             << Files{{"2026.ics", june_2026}} << std::vector<Given>{{"f1.ics", "<html>Not found</html>\n"}}
             << Files{{"2026.ics", june_2026}} << none
@@ -195,6 +254,7 @@ private slots:
                 if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
                     ++boxes;
                     shown = box->text();
+                    QCOMPARE(box->textFormat(), Qt::PlainText);
                     box->accept();
                 }
             }
@@ -202,6 +262,30 @@ private slots:
         toriv::show_import_problems(import);
         QCOMPARE(shown, message);
         QCOMPARE(boxes, message.isEmpty() ? 0 : 1);
+    }
+
+    // A one-race "add to calendar" file once replaced the stored season of
+    // its year (4168 bytes to 222, May and June empty): now the folder
+    // shows the season and the race.
+    void aOneRaceFileLeavesTheSeasonShown()
+    {
+        QTemporaryDir tmp;
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("seasons"));
+        QVERIFY(QDir().mkpath(folder));
+        write(QDir(folder).filePath(QStringLiteral("2026.ics")), june_2026);
+        const QString given = QDir(tmp.path()).filePath(QStringLiteral("2026.ics"));
+        write(given, japan);
+        const std::vector<std::filesystem::path> paths{QFile::encodeName(given).toStdString()};
+        const std::filesystem::path stored_folder = QFile::encodeName(folder).toStdString();
+        toriv::import_season_files(paths, stored_folder, 2026y / March / 1);
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("2026.ics"))).size(), june_2026.size());
+
+        toriv::SeasonLibrary library({stored_folder}, {}, {});
+        const toriv::Seasons seasons = library.load();
+        QCOMPARE(seasons.grands_prix().size(), std::size_t{5});
+        QCOMPARE(seasons.kind_on(sys_days{2026y / June / 7}), toriv::DayKind::race);
+        QCOMPARE(seasons.kind_on(sys_days{2026y / June / 28}), toriv::DayKind::race);
+        QCOMPARE(seasons.kind_on(sys_days{2026y / October / 11}), toriv::DayKind::race);
     }
 
     // The same file stored again becomes the newest file of its year, as

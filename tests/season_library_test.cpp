@@ -1,14 +1,17 @@
-// Where season files are found, which one wins a year, what is said about a
-// bad one and when, and the cache that spares reading them again.
+// Where season files are found, which file shows each Grand Prix, what is
+// said about a bad one and when, and the cache that spares reading them
+// again.
 #include "seasons/season_library.h"
 #include "tests/lib/in_child.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -23,19 +26,38 @@ namespace {
 using namespace std::chrono;
 namespace fs = std::filesystem;
 
-// A season of one all-day weekend, so that no time zone matters.
+std::string ics_date(year_month_day d)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()));
+    return text;
+}
+
+// One all-day weekend from Friday to Sunday for each Grand Prix, so that no
+// time zone matters.
+struct Weekend {
+    year_month_day friday;
+    const char *name;
+};
+
+std::string weekends_file(std::initializer_list<Weekend> weekends)
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+    for (const Weekend &w : weekends) {
+        text += "BEGIN:VEVENT\r\nUID:" + ics_date(w.friday) +
+                "@test\r\nDTSTAMP:20260101T000000Z\r\n"
+                "DTSTART;VALUE=DATE:" +
+                ics_date(w.friday) +
+                "\r\nDTEND;VALUE=DATE:" + ics_date(year_month_day{sys_days{w.friday} + days{3}}) +
+                "\r\nSUMMARY:" + w.name + "\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
 std::string weekend_file(year_month_day friday, const char *name)
 {
-    auto date = [](year_month_day d) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                      static_cast<unsigned>(d.day()));
-        return std::string(text);
-    };
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + date(friday) +
-           "@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + date(friday) +
-           "\r\nDTEND;VALUE=DATE:" + date(year_month_day{sys_days{friday} + days{3}}) + "\r\nSUMMARY:" + name +
-           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    return weekends_file({{friday, name}});
 }
 
 class SeasonLibraryTest : public ::testing::Test {
@@ -154,8 +176,9 @@ TEST(SeasonFolders, FromTheEnvironmentAndBesideTheProgram)
     }
 }
 
-// The user's folder beats the system's; within a folder the file modified
-// last wins its years, whatever its name; only ".ics" files, in any case.
+// The user's folder ranks above the system's; within a folder the file
+// modified last ranks first, whatever its name, and wins the Grand Prix it
+// shares with the others; only ".ics" files, in any case.
 TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
 {
     put(system_ / "2026.ics", weekend_file(2026y / October / 2, "Japanese Grand Prix"), 300);
@@ -171,12 +194,126 @@ TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
     EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 4}), DayKind::none);
     EXPECT_EQ(seasons.kind_on(sys_days{2027y / April / 4}), DayKind::race);
     EXPECT_EQ(seasons.kind_on(sys_days{2026y / November / 8}), DayKind::none);
-    EXPECT_EQ(lib.files(), (std::vector<fs::path>{user_ / "calendar (1).ICS", user_ / "calendar.ics",
-                                                  system_ / "2027.ics", system_ / "2026.ics"}));
+    std::vector<fs::path> ranked;
+    for (const FoundSeasonFile &found : list_season_files(std::vector{user_, system_}))
+        ranked.push_back(found.path);
+    EXPECT_EQ(ranked, (std::vector<fs::path>{user_ / "calendar (1).ICS", user_ / "calendar.ics", system_ / "2027.ics",
+                                             system_ / "2026.ics"}));
 
     // The older file brought up to date wins again.
     put(user_ / "calendar.ics", weekend_file(2026y / October / 23, "Japanese Grand Prix"), 10);
     EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 25}), DayKind::race);
+    EXPECT_TRUE(reports_.empty());
+}
+
+// Which file shows each Grand Prix: the user's folder above the system's,
+// the newest file of a folder first; a file of four Grands Prix of a year or
+// more is a season of that year. What is shown is every Grand Prix, as
+// "first day name".
+TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
+{
+    // A season of eight, March to October 2026.
+    const std::string season = weekends_file({{2026y / March / 6, "Australian Grand Prix"},
+                                              {2026y / March / 13, "Chinese Grand Prix"},
+                                              {2026y / May / 1, "Miami Grand Prix"},
+                                              {2026y / May / 22, "Canadian Grand Prix"},
+                                              {2026y / June / 5, "Monaco Grand Prix"},
+                                              {2026y / July / 3, "British Grand Prix"},
+                                              {2026y / September / 4, "Italian Grand Prix"},
+                                              {2026y / October / 9, "Japanese Grand Prix"}});
+    // The coming races of the same season as a feed gives them in April,
+    // without Canada (cancelled) and with Japan a week early.
+    const std::string coming = weekends_file({{2026y / May / 1, "Miami Grand Prix"},
+                                              {2026y / June / 5, "Monaco Grand Prix"},
+                                              {2026y / July / 3, "British Grand Prix"},
+                                              {2026y / September / 4, "Italian Grand Prix"},
+                                              {2026y / October / 2, "Japanese Grand Prix"}});
+    const std::string japan_moved = weekend_file(2026y / October / 2, "Japanese Grand Prix");
+    const std::string vegas = weekend_file(2026y / November / 20, "Las Vegas Grand Prix");
+    const std::string japan_old = weekend_file(2026y / October / 9, "Japanese Grand Prix");
+    const std::string japan_2027 = weekend_file(2027y / April / 2, "Japanese Grand Prix");
+
+    const std::vector<std::string> whole_season{"2026-03-06 Australian Grand Prix", "2026-03-13 Chinese Grand Prix",
+                                                "2026-05-01 Miami Grand Prix",      "2026-05-22 Canadian Grand Prix",
+                                                "2026-06-05 Monaco Grand Prix",     "2026-07-03 British Grand Prix",
+                                                "2026-09-04 Italian Grand Prix",    "2026-10-09 Japanese Grand Prix"};
+    auto with = [&](std::vector<std::string> shown, std::initializer_list<std::string> changes) {
+        // A change "-X" takes X out, "+X" puts it in.
+        for (const std::string &change : changes) {
+            if (change[0] == '-')
+                std::erase(shown, change.substr(1));
+            else
+                shown.push_back(change.substr(1));
+        }
+        std::ranges::sort(shown);
+        return shown;
+    };
+
+    struct File {
+        bool system;
+        const char *name;
+        const std::string *text;
+        int age_seconds;
+    };
+    struct Case {
+        const char *what;
+        std::vector<File> files;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"a one-race file beside a season adds its race or replaces the same one",
+         {{false, "2026.ics", &season, 100},
+          {false, "2026-japan.ics", &japan_moved, 50},
+          {false, "2026-las-vegas.ics", &vegas, 60}},
+         with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix",
+                             "+2026-11-20 Las Vegas Grand Prix"})},
+        {"a one-race file older than the season is set aside for that year only",
+         {{false, "2026.ics", &season, 10},
+          {false, "japan.ics", &japan_moved, 50},
+          {false, "vegas.ics", &vegas, 60},
+          {false, "2027.ics", &japan_2027, 70}},
+         with(whole_season, {"+2027-04-02 Japanese Grand Prix"})},
+        {"a newer season hides the older one between its first and last race",
+         {{false, "calendar.ics", &season, 100}, {false, "calendar (1).ics", &coming, 50}},
+         with(whole_season, {"-2026-05-22 Canadian Grand Prix", "-2026-10-09 Japanese Grand Prix",
+                             "+2026-10-02 Japanese Grand Prix"})},
+        {"an older season gives only what lies outside the newer one",
+         {{false, "calendar.ics", &season, 50}, {false, "calendar (1).ics", &coming, 100}},
+         whole_season},
+        {"a feed of the coming races in the user's folder over a shipped season",
+         {{true, "2026.ics", &season, 10}, {false, "feed.ics", &coming, 100}},
+         with(whole_season, {"-2026-05-22 Canadian Grand Prix", "-2026-10-09 Japanese Grand Prix",
+                             "+2026-10-02 Japanese Grand Prix"})},
+        {"a user's one-race file beats a newer shipped season",
+         {{true, "2026.ics", &season, 10}, {false, "japan.ics", &japan_moved, 100}},
+         with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix"})},
+        {"a shipped one-race file is set aside below the user's season",
+         {{false, "2026.ics", &season, 100}, {true, "vegas.ics", &vegas, 10}},
+         whole_season},
+        {"without a season, every one-race file counts, the newest for the same race",
+         {{true, "japan.ics", &japan_moved, 10},
+          {false, "vegas.ics", &vegas, 100},
+          {true, "japan-old.ics", &season, 20},
+          {false, "2027.ics", &japan_2027, 30}},
+         with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix",
+                             "+2026-11-20 Las Vegas Grand Prix", "+2027-04-02 Japanese Grand Prix"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path &folder : {user_, system_}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        for (const File &f : c.files)
+            put((f.system ? system_ : user_) / f.name, *f.text, f.age_seconds);
+        std::vector<std::string> shown;
+        const Seasons seasons = library().load();
+        for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
+            const year_month_day first{grand_prix.first};
+            shown.push_back(ics_date(first).insert(6, "-").insert(4, "-") + " " + grand_prix.name);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
     EXPECT_TRUE(reports_.empty());
 }
 

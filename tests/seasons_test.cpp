@@ -104,9 +104,10 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
     }
 }
 
-// The first file that holds a year wins it; a later file keeps only the
-// years nobody claimed; the built-in seasons never take a file's days.
-TEST(Seasons, EachYearComesFromOneFileAndNeverABuiltInOne)
+// The first file wins a Grand Prix it shares with a later one (by the names
+// table); the later file keeps the rest; the built-in seasons never take a
+// file's days. (Which file shows what: the table in season_library_test.)
+TEST(Seasons, TheFirstFileWinsTheSameGrandPrixAndNeverABuiltInYear)
 {
     Zone zone("UTC0");
     const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, DayKind::race)}}}, {}, {}};

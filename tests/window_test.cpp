@@ -203,7 +203,8 @@ private slots:
                all_day(2026y / May / 3, toriv::DayKind::race)}},
              {"Grand Prix of the Republic of Atlantis and the Outer Isles",
               {all_day(2026y / May / 22, toriv::DayKind::free_practice),
-               all_day(2026y / May / 24, toriv::DayKind::race)}}},
+               all_day(2026y / May / 24, toriv::DayKind::race)}},
+             {"<b>Bold</b> GP", {all_day(2026y / May / 31, toriv::DayKind::race)}}},
             {},
             {}};
         int loads = 0;
@@ -236,7 +237,10 @@ private slots:
         QVERIFY(QFontMetrics(second->font()).horizontalAdvance(second->text()) <= second->width());
         QCOMPARE(accessible_name(second),
                  QStringLiteral("5/22～24 Grand Prix of the Republic of Atlantis and the Outer Isles"));
-        QCOMPARE(child<QLabel>(w, "Label8")->text(), QString());
+        // A name from a file is text, never markup.
+        QCOMPARE(child<QLabel>(w, "Label8")->text(), QStringLiteral("5/31 <b>Bold</b> GP"));
+        for (const char *line : {"Label6", "Label7", "Label8"})
+            QCOMPARE(child<QLabel>(w, line)->textFormat(), Qt::PlainText);
 
         click(w, "Command2");
         QCOMPARE(first->text(), QString());

@@ -1,41 +1,29 @@
 // Seasons added from files the user opened: "toriv FILE..." as a desktop's
 // "Open with" runs it for a downloaded season.
 //
-// Each file is read as the season folders are, and a usable one is copied
-// into the user's season folder under the years it holds (see
-// seasons/season_store.h), replacing the stored file of exactly those years.
-// The copy is written whole beside its place and renamed over it (QSaveFile),
-// under a lock on the folder (QLockFile), so that two imports at the same
-// moment leave one whole file, never a mixed one; the same bytes again are
-// not rewritten, only made the newest file, so that by the folder's rule
-// they beat every other file of their years.
-//
-// A file that cannot be added (its name, a refusal of the reader, built-in
-// years only) leaves the folder as it was; one that cannot be stored (the
-// folder cannot be made or written) is still shown for the run. Each such
-// file gives one English line for stderr and one Japanese line for the
-// message box, e.g. "f1.ics を読み込めませんでした: iCalendar のファイルではありません".
+// Each file is read once, as the season folders are, and a usable one is
+// stored in the user's season folder (window/season_folder_store.h) under
+// the name its Grands Prix give it (seasons/season_store.h): a season
+// replaces the stored season of the same years, a file of a few races only
+// the stored file of the same races. A file that cannot be added (its name,
+// a refusal of the reader, built-in years only) leaves the folder as it was;
+// one that cannot be stored (the folder cannot be made or written) is still
+// shown for the run. Each such file, and each file added with events left
+// out, is told (window/import_messages.h).
 #pragma once
 
 #include "seasons/season_file.h"
-
-#include <QString>
+#include "window/import_messages.h"
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 class QWidget;
 
 namespace toriv {
-
-struct ImportProblem {
-    std::string line; // "toriv: /home/u/Downloads/f1.ics: not an iCalendar file"
-    QString message;  // "f1.ics を読み込めませんでした: iCalendar のファイルではありません"
-};
 
 struct SeasonImport {
     // Usable files that the folder could not take, to be shown for this run
@@ -53,11 +41,14 @@ struct SeasonImport {
 SeasonImport import_season_files(std::span<const std::filesystem::path> files, const std::filesystem::path &folder,
                                  std::chrono::year_month_day today);
 
-// Every problem on a line of stderr.
-void print_import_problems(const SeasonImport &import);
+inline void print_import_problems(const SeasonImport &import)
+{
+    print_import_problems(std::span(import.problems));
+}
 
-// One message box that lists every problem, until the user closes it;
-// nothing without a problem.
-void show_import_problems(const SeasonImport &import, QWidget *parent = nullptr);
+inline void show_import_problems(const SeasonImport &import, QWidget *parent = nullptr)
+{
+    show_import_problems(std::span(import.problems), parent);
+}
 
 } // namespace toriv

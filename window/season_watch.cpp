@@ -1,27 +1,16 @@
 #include "season_watch.h"
 
 #include "seasons/season_library.h"
+#include "window/path_text.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
 #include <system_error>
 
-#include <sys/stat.h>
-
 namespace toriv {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-QString from_path(const fs::path &path)
-{
-    return QFile::decodeName(path.c_str());
-}
-
-} // namespace
 
 SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed,
                          std::chrono::milliseconds quiet, QObject *parent)
@@ -62,12 +51,6 @@ bool SeasonWatch::rewatch()
         std::error_code error;
         if (fs::is_directory(folder, error)) {
             wanted.emplace(from_path(folder), 0);
-            for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
-                 it.increment(error)) {
-                struct stat st { };
-                if (is_season_file_name(it->path()) && ::stat(it->path().c_str(), &st) == 0)
-                    wanted.emplace(from_path(it->path()), static_cast<std::uint64_t>(st.st_ino));
-            }
             continue;
         }
         for (fs::path parent = folder.parent_path(); !parent.empty(); parent = parent.parent_path()) {
@@ -78,6 +61,11 @@ bool SeasonWatch::rewatch()
             if (parent == parent.root_path())
                 break;
         }
+    }
+
+    for (const FoundSeasonFile &file : list_season_files(folders_)) {
+        if (file.identity)
+            wanted.emplace(from_path(file.path), file.identity->inode);
     }
 
     // Qt stops watching a file once it is removed or renamed away.

@@ -32,6 +32,7 @@ Label *make_label(QWidget *parent, const char *name, QRect rect, const QString &
 {
     auto *label = new Label(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // names come from season files: text, never markup
     label->setGeometry(rect);
     label->setFont(font);
     label->setAlignment(align | Qt::AlignTop);
@@ -213,17 +214,20 @@ void toriv::Load()
     // manager has framed the window (see paintEvent).
     fit_design_place_ = !restored_twips_ && places_ == WindowPlaces::known;
     normal_pos_ = pos();
-    if (load_seasons_)
-        seasons_ = load_seasons_();
+    refresh_seasons();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
 }
 
+void toriv::refresh_seasons()
+{
+    if (load_seasons_)
+        seasons_ = load_seasons_();
+}
+
 void toriv::reload_seasons()
 {
-    if (!load_seasons_)
-        return;
-    seasons_ = load_seasons_();
+    refresh_seasons();
     cal_cal();
 }
 
@@ -260,8 +264,7 @@ void toriv::Command2_Click()
 
 void toriv::Label5_DblClick()
 {
-    if (load_seasons_)
-        seasons_ = load_seasons_();
+    refresh_seasons();
     const year_month_day today = today_date();
     show_month(today.year() / today.month());
     write_position();

@@ -50,8 +50,9 @@ public:
     // double-click on the status line and the session's end, where places
     // are known (by default, where the platform can tell the window's
     // place); today gives the local date; load_seasons reads the season
-    // files, here before the first paint and again at every return to
-    // today's month (none by default).
+    // files, here before the first paint, again at every return to today's
+    // month, and at every reload_seasons(), which the watch on the season
+    // folders calls when they change (none by default).
     explicit toriv(QString position_file, Today today = &QDate::currentDate,
                    WindowPlaces places = platform_window_places(), LoadSeasons load_seasons = {},
                    QWidget *parent = nullptr);
@@ -68,7 +69,8 @@ public:
     // Recomputes the month view of the shown month and applies it.
     void cal_cal();
 
-    // Reads the season files again and refreshes the shown month in place.
+    // Reads the season files again and refreshes the shown month in place:
+    // for the watch on the season folders.
     void reload_seasons();
 
 protected:
@@ -84,6 +86,7 @@ private:
     void Command2_Click();
     void Label5_DblClick();
     void step_month_by(std::chrono::months delta);
+    void refresh_seasons(); // the one call of load_seasons_
     void write_position();
     std::chrono::year_month_day today_date() const;
 

@@ -14,11 +14,13 @@
 // and the zone rules it would expand; its own regression tests cover its
 // parser.
 #include "seasons/season_file.h"
+#include "seasons/season_store.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -78,5 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 fail("a session on an invalid day or outside the seasons");
         }
     }
+
+    // The name an import stores the file under is made of the file's years
+    // and the names table's entries, never of its text: digits, lower-case
+    // ASCII letters and "-" before ".ics", and short.
+    const std::string stored = toriv::stored_season_name(file);
+    if (stored.size() > 160 || (!stored.empty() && !stored.ends_with(".ics")) ||
+        stored.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-.") != std::string::npos ||
+        stored.find("..") != std::string::npos)
+        fail("a stored name that is not a plain file name");
     return 0;
 }
