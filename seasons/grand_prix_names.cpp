@@ -406,6 +406,12 @@ ShownName shown_grand_prix_name(std::string_view file_name)
     return {std::string{file_name}, std::string{file_name}, false};
 }
 
+int grand_prix_name_row(std::string_view file_name)
+{
+    const GrandPrixName *name = find_name(file_name);
+    return name ? static_cast<int>(name - grand_prix_names.data()) : -1;
+}
+
 GrandPrixLine grand_prix_line(std::chrono::year_month_day first, std::chrono::year_month_day last,
                               std::string_view file_name)
 {

@@ -1,12 +1,18 @@
 #include "seasons/season_file.h"
 
+#include "seasons/grand_prix_names.h"
 #include "seasons/ical.h"
+
+#include <unicode/timezone.h>
+#include <unicode/ucal.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -59,8 +65,11 @@ constexpr long max_zone_occurrences = 3000;
 // Fixed dates (observances without a rule, and RDATEs) in the file's zones:
 // a zone with its whole history has a few hundred.
 constexpr int max_zone_fixed_dates = 2000;
-// A weekend as one all-day event; longer ones are not a Grand Prix.
+// A weekend as one event; longer ones are not a Grand Prix.
 constexpr int max_weekend_days = 7;
+// Zones a file names without defining them, looked up in the system's zone
+// database: libical takes about 5 ms to load each.
+constexpr int max_system_zones = 16;
 
 // ---------------------------------------------------------------------------
 // Text
@@ -114,16 +123,21 @@ bool is_ascii_alnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Where a word or phrase stands in text on its own: its ASCII ends not
-// inside an ASCII word. Japanese writes "日本GP" and "フリー走行1" with no
+// Whether the word or phrase at text[at] stands on its own: its ASCII ends
+// not inside an ASCII word. Japanese writes "日本GP" and "フリー走行1" with no
 // space, and those count.
+bool word_at(std::string_view text, std::size_t at, std::string_view word)
+{
+    const std::size_t end = at + word.size();
+    const bool open_before = at == 0 || !is_ascii_alnum(word.front()) || !is_ascii_alnum(text[at - 1]);
+    const bool open_after = end == text.size() || !is_ascii_alnum(word.back()) || !is_ascii_alnum(text[end]);
+    return open_before && open_after;
+}
+
 bool contains_word(std::string_view text, std::string_view word)
 {
     for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        const std::size_t end = at + word.size();
-        const bool open_before = at == 0 || !is_ascii_alnum(word.front()) || !is_ascii_alnum(text[at - 1]);
-        const bool open_after = end == text.size() || !is_ascii_alnum(word.back()) || !is_ascii_alnum(text[end]);
-        if (open_before && open_after)
+        if (word_at(text, at, word))
             return true;
     }
     return false;
@@ -202,14 +216,14 @@ LineItems line_items(std::string_view line, std::size_t name_end)
 
 // One pass over the logical lines (folds joined, a fold's leading space or
 // tab taken off): what libical cannot be trusted with is refused here.
-std::string check_bytes(std::string_view bytes)
+Reason check_bytes(std::string_view bytes)
 {
     if (bytes.empty())
-        return "empty";
+        return {Refusal::empty};
     if (bytes.size() > max_season_file_bytes)
-        return "over 1 MiB";
+        return {Refusal::over_size};
     if (bytes.find('\0') != std::string_view::npos)
-        return "contains NUL bytes";
+        return {Refusal::nul_bytes};
 
     std::string line;
     bool seen_first = false;
@@ -217,7 +231,7 @@ std::string check_bytes(std::string_view bytes)
     int depth = 0;
     int lines = 0;
     long list_items = 0;
-    std::string reason;
+    Reason reason;
     const auto end_line = [&]() {
         if (line.find_first_not_of(" \t") == std::string::npos)
             return true;
@@ -232,38 +246,38 @@ std::string check_bytes(std::string_view bytes)
         if (!seen_first) {
             seen_first = true;
             if (!iequals(name, "BEGIN") || !iequals(trim(line.substr(name.size())), ":VCALENDAR")) {
-                reason = "not an iCalendar file";
+                reason = {Refusal::not_icalendar};
                 return false;
             }
         }
         if (line.size() > max_line_bytes) {
-            reason = "a line over " + std::to_string(max_line_bytes / 1024) + " KiB";
+            reason = {Refusal::long_line, static_cast<int>(max_line_bytes / 1024)};
             return false;
         }
         if (!valid_utf8(line)) {
-            reason = "not UTF-8 text";
+            reason = {Refusal::not_utf8};
             return false;
         }
         if (separator != std::string::npos) {
             const LineItems items = line_items(line, separator);
             if (items.parameters > max_line_parameters) {
-                reason = "over " + std::to_string(max_line_parameters) + " parameters on a line";
+                reason = {Refusal::too_many_parameters, max_line_parameters};
                 return false;
             }
             list_items += items.parameters + items.values * (items.parameters + 1);
             if (list_items > max_list_items) {
-                reason = "over " + std::to_string(max_list_items) + " parameters and list values";
+                reason = {Refusal::too_many_list_values, static_cast<int>(max_list_items)};
                 return false;
             }
         }
         if (iequals(name, "BEGIN")) {
             if (++depth > max_depth) {
-                reason = "components nested too deeply";
+                reason = {Refusal::nested_too_deeply};
                 return false;
             }
         } else if (iequals(name, "END")) {
             if (depth == 0) {
-                reason = "not an iCalendar file";
+                reason = {Refusal::not_icalendar};
                 return false;
             }
             --depth;
@@ -282,7 +296,7 @@ std::string check_bytes(std::string_view bytes)
         at = end + 1;
         // Blank lines and empty folds cost libical as much as any.
         if (++lines > max_lines)
-            return "over " + std::to_string(max_lines) + " lines";
+            return {Refusal::too_many_lines, max_lines};
         if (physical.ends_with('\r'))
             physical.remove_suffix(1);
         if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && seen_first) {
@@ -290,7 +304,7 @@ std::string check_bytes(std::string_view bytes)
             // A fold may not make a line longer than the limit either, and
             // the check must not wait for a line of a megabyte to end.
             if (line.size() > max_line_bytes)
-                return "a line over " + std::to_string(max_line_bytes / 1024) + " KiB";
+                return {Refusal::long_line, static_cast<int>(max_line_bytes / 1024)};
             continue;
         }
         if (!end_line())
@@ -300,9 +314,9 @@ std::string check_bytes(std::string_view bytes)
     if (!end_line())
         return reason;
     if (!seen_first)
-        return "empty";
+        return {Refusal::empty};
     if (!closed || depth != 0)
-        return "truncated: no END:VCALENDAR";
+        return {Refusal::truncated};
     return {};
 }
 
@@ -587,48 +601,117 @@ std::string_view strip_year(std::string_view name)
     return trim(name);
 }
 
+// Words of events around a Grand Prix that are no session: they win over the
+// session words they hold ("Pre-Race Show", "Course walk", "Drivers' Press
+// Conference").
+// clang-format off
+constexpr std::array other_words{
+    "press conference"sv, "pressekonferenz"sv, "conférence de presse"sv, "conferencia de prensa"sv,
+    "conferenza stampa"sv, "記者会見"sv, "fan forum"sv, "fan zone"sv, "fanzone"sv, "walk"sv, "show"sv,
+    "pre-race"sv, "post-race"sv, "build-up"sv, "preview"sv, "highlights"sv, "parade"sv, "ceremony"sv,
+    "interview"sv, "media day"sv, "autograph"sv, "broadcast"sv, "watch party"sv, "ハイライト"sv,
+    "トークショー"sv, "番組"sv, "中継"sv, "放送"sv,
+};
+
+// Words that name the whole weekend ("Japanese Grand Prix - Race Weekend").
+constexpr std::array weekend_words{
+    "weekend"sv, "week-end"sv, "wochenende"sv, "fin de semana"sv, "fine settimana"sv, "fim de semana"sv,
+    "週末"sv, "ウィークエンド"sv,
+};
+// clang-format on
+
+bool has_any(std::string_view words, std::span<const std::string_view> list)
+{
+    const std::string text = lower(words);
+    return std::ranges::any_of(list, [&](std::string_view word) { return contains_word(text, word); });
+}
+
 struct Summary {
     std::string name; // the Grand Prix, without session words
     DayKind kind = DayKind::none;
-    bool unknown_session = false; // session words that name nothing known
+    bool unknown_session = false; // words that name no session known
+    bool weekend = false;         // words that name the whole weekend
+    bool other = false;           // words of an event that is no session
 };
 
-// "F1: Qualifying (Japanese Grand Prix)", "FORMULA 1 ... 2026 - Race",
-// "Monaco Grand Prix".
-Summary read_summary(std::string_view summary)
+// The words beside a Grand Prix's name: a session, the weekend, or
+// something else.
+Summary beside_name(std::string_view name, std::string_view words)
 {
-    std::string_view text = strip_prefixes(summary);
-    if (text.ends_with(')')) {
-        const auto open = text.rfind('(');
-        if (open != std::string_view::npos && open > 0) {
-            const std::string_view words = text.substr(0, open);
-            const DayKind kind = session_of(words);
-            return {std::string(strip_year(text.substr(open + 1, text.size() - open - 2))), kind,
-                    kind == DayKind::none && !trim(words).empty()};
+    if (has_any(words, weekend_words))
+        return {std::string(strip_year(name)), DayKind::none, false, true};
+    const DayKind kind = session_of(words);
+    return {std::string(strip_year(name)), kind, kind == DayKind::none && !trim(words).empty(), false};
+}
+
+// Where the last word naming a Grand Prix ends in text; npos for none.
+std::size_t end_of_grand_prix_words(std::string_view text)
+{
+    const std::string lowered = lower(text); // as long as text
+    std::size_t end = std::string_view::npos;
+    for (std::string_view word : grand_prix_words) {
+        for (auto at = lowered.find(word); at != std::string::npos; at = lowered.find(word, at + 1)) {
+            if (word_at(lowered, at, word) && (end == std::string_view::npos || at + word.size() > end))
+                end = at + word.size();
         }
     }
-    for (std::string_view separator : {" - "sv, " – "sv, ": "sv}) {
-        const auto at = text.rfind(separator);
-        if (at == std::string_view::npos)
-            continue;
-        const std::string_view before = text.substr(0, at);
-        const std::string_view after = text.substr(at + separator.size());
-        if (const DayKind kind = session_of(after); kind != DayKind::none && names_grand_prix(before))
-            return {std::string(strip_year(strip_prefixes(before))), kind, false};
-        if (const DayKind kind = session_of(before); kind != DayKind::none && names_grand_prix(after))
-            return {std::string(strip_year(after)), kind, false};
-    }
-    return {std::string(strip_year(text)), DayKind::none, false};
+    return end;
+}
+
+// "F1: Qualifying (Japanese Grand Prix)", "日本GP (予選)", "FORMULA 1 ...
+// 2026 - Race", "日本GP フリー走行1", "Monaco Grand Prix".
+Summary read_summary(std::string_view summary)
+{
+    Summary read = [&]() -> Summary {
+        std::string_view text = strip_prefixes(summary);
+        if (text.ends_with(')')) {
+            const auto open = text.rfind('(');
+            if (open != std::string_view::npos && open > 0) {
+                const std::string_view words = text.substr(0, open);
+                const std::string_view inside = text.substr(open + 1, text.size() - open - 2);
+                if (!names_grand_prix(inside) && names_grand_prix(words) &&
+                    (session_of(inside) != DayKind::none || has_any(inside, weekend_words)))
+                    return beside_name(words, inside);
+                return beside_name(inside, words);
+            }
+        }
+        for (std::string_view separator : {" - "sv, " – "sv, ": "sv}) {
+            const auto at = text.rfind(separator);
+            if (at == std::string_view::npos)
+                continue;
+            const std::string_view before = text.substr(0, at);
+            const std::string_view after = text.substr(at + separator.size());
+            // After a dash, any words: "Japanese Grand Prix - Drivers' Press
+            // Conference" is no race.
+            const bool dash = separator != ": "sv;
+            if (names_grand_prix(before) && !names_grand_prix(after) &&
+                (dash || session_of(after) != DayKind::none || has_any(after, weekend_words)))
+                return beside_name(strip_prefixes(before), after);
+            if (names_grand_prix(after) && (session_of(before) != DayKind::none || has_any(before, weekend_words)))
+                return beside_name(after, before);
+        }
+        // Session words after the name, with no separator: "日本GP 予選".
+        if (const std::size_t end = end_of_grand_prix_words(text); end != std::string_view::npos) {
+            const std::string_view after = text.substr(end);
+            if (session_of(after) != DayKind::none || has_any(after, weekend_words))
+                return beside_name(text.substr(0, end), after);
+        }
+        return {std::string(strip_year(text)), DayKind::none, false, false};
+    }();
+    if (has_any(summary, other_words))
+        read.kind = DayKind::none, read.unknown_session = true, read.weekend = false, read.other = true;
+    return read;
 }
 
 // ---------------------------------------------------------------------------
 // Dates and times
 
-enum class Skip { invalid_date, no_start, unknown_zone };
-
 struct Start {
     SessionStart start;
     bool all_day = false;
+    // The time as written, read as if in UTC: what a floating time's length
+    // is measured in.
+    sys_seconds as_written{};
 };
 
 std::optional<year_month_day> civil_date(const icaltimetype &t)
@@ -658,12 +741,74 @@ icaltimetype datetime_of(icalproperty *property)
     return icalvalue_get_datetime(value);
 }
 
-// The calendar's own zones by TZID. libical expands a zone's changes up to
-// the year it is asked about and expands them all again for a later year,
-// so each zone is first asked about the latest year the calendar converts.
+// A zone name of the shape the system's zone database uses: parts of
+// letters, digits, '_', '+' and '-' joined by '/', at most 64 characters.
+// Only such a name is looked up: libical opens the file of that name below
+// the system's zone folder, and "../../../etc/passwd" or a FIFO must never
+// be reached.
+bool iana_shaped(std::string_view name)
+{
+    if (name.empty() || name.size() > 64 || name.front() == '/' || name.back() == '/' ||
+        name.find("//") != std::string_view::npos)
+        return false;
+    return std::ranges::all_of(
+        name, [](char c) { return is_ascii_alnum(c) || c == '_' || c == '+' || c == '-' || c == '/'; });
+}
+
+// The system's zone of an IANA name, or of an equivalent name where the
+// system lacks this one (Debian 13 keeps Asia/Calcutta and Europe/Kiev
+// only in tzdata-legacy).
+icaltimezone *system_zone(const std::string &name)
+{
+    if (!iana_shaped(name))
+        return nullptr;
+    if (icaltimezone *zone = icaltimezone_get_builtin_timezone(name.c_str()))
+        return zone;
+    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(name);
+    const int equivalents = icu::TimeZone::countEquivalentIDs(id);
+    for (int i = 0; i < equivalents && i < 8; ++i) {
+        std::string other;
+        icu::TimeZone::getEquivalentID(id, i).toUTF8String(other);
+        if (other != name && iana_shaped(other))
+            if (icaltimezone *zone = icaltimezone_get_builtin_timezone(other.c_str()))
+                return zone;
+    }
+    return nullptr;
+}
+
+// The IANA name ICU gives a Windows zone name ("Tokyo Standard Time", as
+// Outlook writes TZID); empty for none.
+std::string iana_of_windows(std::string_view name)
+{
+    if (name.empty() || name.size() > 64)
+        return {};
+    const icu::UnicodeString windows =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    UChar iana[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        ucal_getTimeZoneIDForWindowsID(windows.getBuffer(), windows.length(), nullptr, iana, 128, &status);
+    if (U_FAILURE(status) || length <= 0 || length >= 128)
+        return {};
+    std::string out;
+    icu::UnicodeString(iana, length).toUTF8String(out);
+    return out;
+}
+
+bool is_utc_name(std::string_view tzid)
+{
+    return tzid == "UTC" || tzid == "GMT" || tzid == "Etc/UTC" || tzid == "Etc/GMT" || tzid == "Z";
+}
+
+// The zones of a calendar by TZID: its own VTIMEZONEs, else the system's
+// zone of an IANA or Windows name, at most max_system_zones of them a file.
+// libical expands a zone's changes up to the year it is asked about and
+// expands them all again for a later year, so each zone is first asked
+// about the latest year the calendar converts.
 class Zones {
 public:
-    Zones(icalcomponent *calendar, const ZonedYears &years) : latest_year_(years.latest)
+    Zones(icalcomponent *calendar, const ZonedYears &years, int &system_zones_looked_up)
+        : latest_year_(years.latest), looked_up_(system_zones_looked_up)
     {
         for (icalcomponent *vtimezone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
@@ -682,10 +827,23 @@ public:
                 icalproperty_set_dtstart(start, from);
             }
             if (ical::Timezone zone = ical::zone_from(std::move(copy)))
-                zones_.push_back({tzid, std::move(zone), false});
+                zones_.push_back({tzid, std::move(zone), nullptr, false});
+        }
+        // Google Calendar's name for the zone of the calendar's floating
+        // times.
+        for (icalproperty *x : ical::properties(calendar, ICAL_X_PROPERTY)) {
+            const char *name = icalproperty_get_x_name(x);
+            const char *value = icalproperty_get_x(x);
+            if (name && value && iequals(name, "X-WR-TIMEZONE")) {
+                floating_ = trim(value);
+                break;
+            }
         }
     }
-    icaltimezone *find(std::string_view tzid)
+
+    // The zone of a TZID, none for one unknown; Skip::too_many_zones past
+    // the bound.
+    std::variant<icaltimezone *, Skip> find(std::string_view tzid)
     {
         for (Zone &z : zones_) {
             if (z.tzid != tzid)
@@ -694,22 +852,38 @@ public:
                 icaltimetype latest = icaltime_null_time();
                 latest.year = latest_year_, latest.month = 12, latest.day = 31;
                 int is_daylight = 0;
-                icaltimezone_get_utc_offset(z.zone.get(), &latest, &is_daylight);
+                icaltimezone_get_utc_offset(z.get(), &latest, &is_daylight);
                 z.expanded = true;
             }
-            return z.zone.get();
+            return z.get();
         }
-        return nullptr;
+        // Each zone costs libical about 5 ms to load.
+        if (looked_up_ >= max_system_zones)
+            return Skip::too_many_zones;
+        ++looked_up_;
+        const std::string name(tzid);
+        icaltimezone *zone = system_zone(name);
+        if (!zone)
+            zone = system_zone(iana_of_windows(name));
+        zones_.push_back({name, nullptr, zone, true});
+        return zone;
     }
+
+    // The zone of floating times, when the calendar names one; empty else.
+    std::string_view floating() const { return floating_; }
 
 private:
     struct Zone {
         std::string tzid;
-        ical::Timezone zone;
+        ical::Timezone own;             // from the file
+        icaltimezone *system = nullptr; // libical's, kept by it
         bool expanded;
+        icaltimezone *get() const { return own ? own.get() : system; }
     };
     std::vector<Zone> zones_;
+    std::string floating_;
     int latest_year_;
+    int &looked_up_;
 };
 
 // The years of the times in zones that the calendar holds; the latest at
@@ -734,11 +908,6 @@ ZonedYears zoned_years(icalcomponent *calendar)
     return {std::min(earliest, latest), latest};
 }
 
-bool is_utc_name(std::string_view tzid)
-{
-    return tzid == "UTC" || tzid == "GMT" || tzid == "Etc/UTC" || tzid == "Etc/GMT" || tzid == "Z";
-}
-
 // When a DTSTART or DTEND starts, checked, in UTC or as it stands.
 std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
 {
@@ -749,150 +918,332 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
     if (!date || !valid_time(t))
         return Skip::invalid_date;
     if (t.is_date)
-        return Start{{false, {}, *date}, true};
+        return Start{{false, {}, *date}, true, sys_days{*date}};
     const sys_seconds local = sys_days{*date} + hours{t.hour} + minutes{t.minute} + seconds{t.second};
     if (icaltime_is_utc(t))
-        return Start{{true, local, {}}, false};
-    const std::string tzid = ical::tzid(property);
-    if (tzid.empty())
-        return Start{{false, {}, *date}, false};
-    if (icaltimezone *zone = zones.find(tzid)) {
-        icaltimetype at = t;
-        at.zone = nullptr;
-        int is_daylight = 0;
-        const int offset = icaltimezone_get_utc_offset(zone, &at, &is_daylight);
-        if (offset < -24 * 3600 || offset > 24 * 3600)
-            return Skip::unknown_zone;
-        return Start{{true, local - seconds{offset}, {}}, false};
+        return Start{{true, local, {}}, false, local};
+    const std::string named = ical::tzid(property);
+    std::string_view tzid = named;
+    if (named.empty()) {
+        if (zones.floating().empty())
+            return Start{{false, {}, *date}, false, local};
+        tzid = zones.floating();
     }
     if (is_utc_name(tzid))
-        return Start{{true, local, {}}, false};
-    return Skip::unknown_zone;
+        return Start{{true, local, {}}, false, local};
+    const auto found = zones.find(tzid);
+    if (const Skip *why = std::get_if<Skip>(&found))
+        return *why;
+    icaltimezone *zone = std::get<icaltimezone *>(found);
+    if (!zone) {
+        // A floating time in a zone nobody knows stays as it stands.
+        if (named.empty())
+            return Start{{false, {}, *date}, false, local};
+        return Skip::unknown_zone;
+    }
+    icaltimetype at = t;
+    at.zone = nullptr;
+    int is_daylight = 0;
+    const int offset = icaltimezone_get_utc_offset(zone, &at, &is_daylight);
+    if (offset < -24 * 3600 || offset > 24 * 3600)
+        return Skip::unknown_zone;
+    return Start{{true, local - seconds{offset}, {}}, false, local};
+}
+
+// How long an event lasts, from its DTEND or DURATION; zero without either.
+std::variant<seconds, Skip> length_of(icalcomponent *event, const Start &start, Zones &zones)
+{
+    if (icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+        const auto read = read_time(dtend, zones);
+        if (const Skip *why = std::get_if<Skip>(&read))
+            return *why;
+        const Start &end = std::get<Start>(read);
+        if (end.all_day != start.all_day || end.start.zoned != start.start.zoned)
+            return Skip::invalid_date;
+        const seconds length =
+            start.start.zoned ? end.start.instant - start.start.instant : end.as_written - start.as_written;
+        return std::max(length, seconds{0});
+    }
+    if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype d = icalproperty_get_duration(duration);
+        if (d.is_neg || d.weeks > 1000 || d.days > 10000 || d.hours > 100000 || d.minutes > 1000000 ||
+            d.seconds > 100000000)
+            return Skip::invalid_date;
+        return weeks{d.weeks} + days{d.days} + hours{d.hours} + minutes{d.minutes} + seconds{d.seconds};
+    }
+    return start.all_day ? seconds{days{1}} : seconds{0};
 }
 
 // ---------------------------------------------------------------------------
 // Events
 
-// The Grands Prix in the order the file first names them, each with its
-// sessions in the file's order, and the count of what was skipped by reason.
-class Season {
-public:
-    void add(const std::string &key, const std::string &name, FileSession session)
-    {
-        auto it = std::ranges::find(keys_, key);
-        if (it == keys_.end()) {
-            keys_.push_back(key);
-            file_.grands_prix.push_back({name, {}});
-            it = keys_.end() - 1;
-        }
-        file_.grands_prix[static_cast<std::size_t>(it - keys_.begin())].sessions.push_back(session);
-    }
-    void skip(Skip why) { ++skipped_[static_cast<std::size_t>(why)]; }
-
-    SeasonFile finish() &&
-    {
-        const int total = skipped_[0] + skipped_[1] + skipped_[2];
-        if (total) {
-            file_.skipped = std::to_string(total) + (total == 1 ? " event" : " events") + " skipped: ";
-            // clang-format off
-            constexpr std::array<std::string_view, 3> reasons{
-                "with an invalid date", "with no start", "with an unknown time zone"};
-            // clang-format on
-            bool first = true;
-            for (std::size_t i = 0; i < reasons.size(); ++i) {
-                if (!skipped_[i])
-                    continue;
-                file_.skipped += (first ? "" : ", ") + std::to_string(skipped_[i]) + " " + std::string(reasons[i]);
-                first = false;
-            }
-        }
-        if (file_.grands_prix.empty())
-            file_.refused = "no Grand Prix session";
-        return std::move(file_);
-    }
-
-private:
-    SeasonFile file_;
-    std::vector<std::string> keys_;
-    std::array<int, 3> skipped_{};
+// One event read: a session, or a weekend of several.
+struct Event {
+    std::string uid;
+    std::string key; // the Grand Prix: the UID's "GPnn_yyyy", else the name
+    bool uid_key = false;
+    std::string name;
+    DayKind names; // the session it names; none for a weekend
+    std::vector<FileSession> sessions;
+    int sequence = 0;
+    time_t revised = 0; // LAST-MODIFIED, else DTSTAMP
 };
 
-void read_event(icalcomponent *event, Zones &zones, Season &season)
+time_t revised_at(icalcomponent *event)
 {
-    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
-        return;
+    for (const icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
+        if (icalproperty *p = icalcomponent_get_first_property(event, kind)) {
+            const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+            if (civil_date(t) && valid_time(t))
+                return icaltime_as_timet(t);
+        }
+    }
+    return 0;
+}
+
+std::string uid_of(icalcomponent *event)
+{
+    icalproperty *p = icalcomponent_get_first_property(event, ICAL_UID_PROPERTY);
+    const char *text = p ? icalproperty_get_uid(p) : nullptr;
+    return text ? text : "";
+}
+
+// A time as written, with its zone's name: what RECURRENCE-ID and EXDATE
+// name an instance by.
+std::string instance_of(icalproperty *property)
+{
+    const icaltimetype t = datetime_of(property);
+    if (icaltime_is_null_time(t))
+        return {};
+    return ical::tzid(property) + '|' + icaltime_as_ical_string(t);
+}
+
+bool recurs(icalcomponent *event)
+{
+    return icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
+           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+}
+
+// What the calendar says of its events' instances: the UIDs that recur,
+// and the instances that an override (RECURRENCE-ID) replaces.
+struct Instances {
+    std::vector<std::string> recurring;
+    std::vector<std::pair<std::string, std::string>> replaced; // UID, instance
+};
+
+Instances instances_of(icalcomponent *calendar)
+{
+    Instances found;
+    for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT)) {
+        if (recurs(event))
+            found.recurring.push_back(uid_of(event));
+        if (icalproperty *id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
+            found.replaced.emplace_back(uid_of(event), instance_of(id));
+    }
+    return found;
+}
+
+// An event is read, skipped for a reason, or left out without a word (not
+// of a Grand Prix, cancelled, replaced by an override).
+struct Left { };
+using Read = std::variant<Event, Skip, Left>;
+
+Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
+{
     icalproperty *summary_property = icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY);
     const char *summary_text = summary_property ? icalproperty_get_summary(summary_property) : nullptr;
-    icalproperty *uid_property = icalcomponent_get_first_property(event, ICAL_UID_PROPERTY);
-    const char *uid_text = uid_property ? icalproperty_get_uid(uid_property) : nullptr;
+    const std::string uid_text = uid_of(event);
 
     const Summary summary = read_summary(summary_text ? summary_text : "");
-    const std::optional<UidParts> uid = uid_parts(uid_text ? uid_text : "");
-    DayKind kind = uid && uid->kind != DayKind::none ? uid->kind : summary.kind;
+    const std::optional<UidParts> uid = uid_parts(uid_text);
+    // The UID's part names the session in any language, but not an event
+    // that says it is none ("Pre-Race Show").
+    const bool uid_names = uid && uid->kind != DayKind::none && !summary.other;
     const bool grand_prix = names_grand_prix(summary.name) || (uid && uid->kind != DayKind::none);
-    if (!grand_prix || (kind == DayKind::none && summary.unknown_session))
-        return;
+    if (!grand_prix)
+        return Left{};
 
     icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    icalproperty *recurrence_id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+    // A Grand Prix session does not recur; an override of a recurring
+    // event goes with it.
+    if (recurs(event) ||
+        (recurrence_id && std::ranges::find(instances.recurring, uid_text) != instances.recurring.end()))
+        return Skip::recurring;
+    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
+        return Left{};
+    if (!recurrence_id && dtstart) {
+        const std::pair<std::string, std::string> instance{uid_text, instance_of(dtstart)};
+        if (std::ranges::find(instances.replaced, instance) != instances.replaced.end())
+            return Left{};
+        for (icalproperty *exdate : ical::properties(event, ICAL_EXDATE_PROPERTY)) {
+            if (instance_of(exdate) == instance.second)
+                return Left{};
+        }
+    }
+    if (!uid_names && summary.unknown_session)
+        return Skip::no_session;
+    const DayKind kind = uid_names ? uid->kind : summary.weekend ? DayKind::none : summary.kind;
+
     if (!dtstart) {
         // libical drops a DTSTART it cannot parse and leaves an error behind.
         for (icalproperty *error : ical::properties(event, ICAL_XLICERROR_PROPERTY)) {
             const char *text = icalproperty_get_xlicerror(error);
-            if (text && std::strstr(text, "DTSTART")) {
-                season.skip(Skip::invalid_date);
-                return;
-            }
+            if (text && std::strstr(text, "DTSTART"))
+                return Skip::invalid_date;
         }
-        season.skip(Skip::no_start);
-        return;
+        return Skip::no_start;
     }
     const auto read = read_time(dtstart, zones);
-    if (const Skip *why = std::get_if<Skip>(&read)) {
-        season.skip(*why);
-        return;
-    }
+    if (const Skip *why = std::get_if<Skip>(&read))
+        return *why;
     const Start start = std::get<Start>(read);
-    const std::string key = uid ? uid->grand_prix : lower(summary.name);
+    const auto length = length_of(event, start, zones);
+    if (const Skip *why = std::get_if<Skip>(&length))
+        return *why;
+
+    Event out;
+    out.uid = uid_text;
+    out.uid_key = uid.has_value();
+    out.key = uid ? uid->grand_prix : lower(summary.name);
     // A UID alone can make a session; the Grand Prix is then named by it.
-    const std::string name = summary.name.empty() && uid ? uid->grand_prix : summary.name;
-    if (!start.all_day || kind != DayKind::none) {
-        season.add(key, name, {start.start, kind == DayKind::none ? DayKind::race : kind});
-        return;
+    out.name = summary.name.empty() && uid ? uid->grand_prix : summary.name;
+    out.names = kind;
+    if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY))
+        out.sequence = icalproperty_get_sequence(p);
+    out.revised = revised_at(event);
+
+    // An event of a day or more that names no one session is a weekend:
+    // the last day the race, the day before qualifying, free practice
+    // before that. A session that runs past midnight stays one session.
+    const seconds lasts = std::get<seconds>(length);
+    if (kind != DayKind::none || lasts < days{1}) {
+        out.sessions.push_back({start.start, kind == DayKind::none ? DayKind::race : kind});
+        return out;
+    }
+    const auto day_count = (lasts + days{1} - seconds{1}) / days{1};
+    if (day_count > max_weekend_days)
+        return Skip::invalid_date;
+    const int n = static_cast<int>(day_count);
+    for (int i = 0; i < n; ++i) {
+        const DayKind day_kind = i == n - 1   ? DayKind::race
+                                 : i == n - 2 ? DayKind::qualifying
+                                              : DayKind::free_practice;
+        SessionStart at = start.start;
+        if (at.zoned)
+            at.instant += days{i};
+        else
+            at.civil = year_month_day{sys_days{at.civil} + days{i}};
+        out.sessions.push_back({at, day_kind});
+    }
+    return out;
+}
+
+// Of several copies of one UID that name the same session of the same Grand
+// Prix, the latest revision: the highest SEQUENCE, then the latest
+// LAST-MODIFIED or DTSTAMP. Copies that name different sessions are a
+// reused UID and stay apart.
+void keep_latest_copies(std::vector<Event> &events)
+{
+    std::vector<Event> kept;
+    for (Event &e : events) {
+        auto same = std::ranges::find_if(kept, [&](const Event &k) {
+            return !e.uid.empty() && k.uid == e.uid && k.key == e.key && k.names == e.names;
+        });
+        if (same == kept.end())
+            kept.push_back(std::move(e));
+        else if (std::pair{e.sequence, e.revised} > std::pair{same->sequence, same->revised})
+            *same = std::move(e);
+    }
+    events = std::move(kept);
+}
+
+// The day a session starts on, in UTC or as it stands: near enough to tell
+// one weekend from another.
+sys_days rough_day(const SessionStart &s)
+{
+    return s.zoned ? floor<days>(s.instant) : sys_days{s.civil};
+}
+
+// The Grands Prix in the order the file first names them, each with its
+// sessions in the file's order, and the count of what was skipped by reason.
+class Season {
+public:
+    void add(Event event)
+    {
+        auto it = std::ranges::find_if(groups_, [&](const Group &g) { return g.key == event.key; });
+        if (it == groups_.end()) {
+            groups_.push_back({event.key, event.uid_key, {std::move(event.name), {}}});
+            it = groups_.end() - 1;
+        }
+        for (const FileSession &s : event.sessions)
+            it->grand_prix.sessions.push_back(s);
+    }
+    void skip(Skip why) { ++skipped_.by_reason[static_cast<std::size_t>(why)]; }
+
+    void read_one() { ++skipped_.events; }
+
+    SeasonFile finish() &&
+    {
+        SeasonFile file;
+        file.grands_prix = merged();
+        file.skipped = skipped_;
+        if (file.grands_prix.empty())
+            file.refused = {Refusal::no_grand_prix_session};
+        return file;
     }
 
-    // A weekend in one event: the last day the race, the day before
-    // qualifying, free practice before that.
-    int days = 1;
-    if (icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
-        const auto end = read_time(dtend, zones);
-        const Start *end_start = std::get_if<Start>(&end);
-        if (!end_start || !end_start->all_day) {
-            season.skip(Skip::invalid_date);
-            return;
+private:
+    struct Group {
+        std::string key;
+        bool uid_key;
+        FileGrandPrix grand_prix;
+    };
+
+    // One Grand Prix of one year under two keys (the UID's, the name) is
+    // one: groups whose names are one Grand Prix and whose sessions lie
+    // within a week of each other join, unless both are keyed by UIDs,
+    // which tell them apart.
+    std::vector<FileGrandPrix> merged()
+    {
+        const auto same_name = [](const std::string &a, const std::string &b) {
+            const int row = grand_prix_name_row(a);
+            return row >= 0 ? row == grand_prix_name_row(b) : lower(a) == lower(b);
+        };
+        const auto near = [](const FileGrandPrix &a, const FileGrandPrix &b) {
+            for (const FileSession &x : a.sessions) {
+                for (const FileSession &y : b.sessions) {
+                    if (abs(rough_day(x.start) - rough_day(y.start)) <= days{7})
+                        return true;
+                }
+            }
+            return false;
+        };
+        std::vector<Group> joined;
+        for (Group &g : groups_) {
+            auto into = std::ranges::find_if(joined, [&](const Group &j) {
+                return !(j.uid_key && g.uid_key) && same_name(j.grand_prix.name, g.grand_prix.name) &&
+                       near(j.grand_prix, g.grand_prix);
+            });
+            if (into == joined.end()) {
+                joined.push_back(std::move(g));
+                continue;
+            }
+            for (const FileSession &s : g.grand_prix.sessions) {
+                if (std::ranges::find(into->grand_prix.sessions, s) == into->grand_prix.sessions.end())
+                    into->grand_prix.sessions.push_back(s);
+            }
+            into->uid_key = into->uid_key || g.uid_key;
         }
-        days = static_cast<int>((sys_days{end_start->start.civil} - sys_days{start.start.civil}).count());
-        if (days > max_weekend_days) {
-            season.skip(Skip::invalid_date);
-            return;
-        }
-        days = std::max(days, 1);
-    } else if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-        const icaldurationtype length = icalproperty_get_duration(duration);
-        const long whole_days = static_cast<long>(length.weeks) * 7 + length.days;
-        if (length.is_neg || whole_days > max_weekend_days) {
-            season.skip(Skip::invalid_date);
-            return;
-        }
-        days = std::max(static_cast<int>(whole_days), 1);
+        std::vector<FileGrandPrix> out;
+        for (Group &g : joined)
+            out.push_back(std::move(g.grand_prix));
+        return out;
     }
-    const sys_days first{start.start.civil};
-    for (int i = 0; i < days; ++i) {
-        const DayKind day_kind = i == days - 1   ? DayKind::race
-                                 : i == days - 2 ? DayKind::qualifying
-                                                 : DayKind::free_practice;
-        season.add(key, name, {{false, {}, year_month_day{first + std::chrono::days{i}}}, day_kind});
-    }
-}
+
+    std::vector<Group> groups_;
+    Skipped skipped_;
+};
 
 } // namespace
 
@@ -908,7 +1259,7 @@ SeasonFile read_season_file(std::string_view bytes)
 
     const ical::Component top = ical::parse(std::string(bytes));
     if (!top) {
-        refused.refused = "not an iCalendar file";
+        refused.refused = {Refusal::not_icalendar};
         return refused;
     }
     std::vector<icalcomponent *> calendars;
@@ -919,24 +1270,36 @@ SeasonFile read_season_file(std::string_view bytes)
             calendars.push_back(calendar);
     }
     if (calendars.empty()) {
-        refused.refused = "not an iCalendar file";
+        refused.refused = {Refusal::not_icalendar};
         return refused;
     }
     std::vector<ZonedYears> years;
     for (icalcomponent *calendar : calendars) {
         years.push_back(zoned_years(calendar));
         if (!zones_are_cheap(calendar, years.back())) {
-            refused.refused = "a time-zone rule libical cannot expand cheaply";
+            refused.refused = {Refusal::costly_zone_rule};
             return refused;
         }
     }
 
     Season season;
+    int system_zones = 0;
     for (std::size_t i = 0; i < calendars.size(); ++i) {
         icalcomponent *calendar = calendars[i];
-        Zones zones(calendar, years[i]);
-        for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT))
-            read_event(event, zones, season);
+        Zones zones(calendar, years[i], system_zones);
+        const Instances instances = instances_of(calendar);
+        std::vector<Event> events;
+        for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT)) {
+            season.read_one();
+            Read read = read_event(event, zones, instances);
+            if (Event *e = std::get_if<Event>(&read))
+                events.push_back(std::move(*e));
+            else if (const Skip *why = std::get_if<Skip>(&read))
+                season.skip(*why);
+        }
+        keep_latest_copies(events);
+        for (Event &e : events)
+            season.add(std::move(e));
     }
     return std::move(season).finish();
 }
@@ -948,18 +1311,18 @@ SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
     // rewinds), so only a regular file is opened.
     struct stat at_path { };
     if (::stat(path.c_str(), &at_path) != 0) {
-        refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+        refused.refused = {Refusal::cannot_read, errno};
         return refused;
     }
     if (!S_ISREG(at_path.st_mode)) {
-        refused.refused = "not a regular file";
+        refused.refused = {Refusal::not_regular_file};
         return refused;
     }
     // Non-blocking, so that a FIFO put at the path since does not wait for a
     // writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+        refused.refused = {Refusal::cannot_read, errno};
         return refused;
     }
     struct Close {
@@ -968,15 +1331,15 @@ SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
     } close{fd};
     struct stat info { };
     if (::fstat(fd, &info) != 0) {
-        refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+        refused.refused = {Refusal::cannot_read, errno};
         return refused;
     }
     if (!S_ISREG(info.st_mode) || info.st_dev != at_path.st_dev || info.st_ino != at_path.st_ino) {
-        refused.refused = "cannot be read: replaced while being opened";
+        refused.refused = {Refusal::replaced_while_opening};
         return refused;
     }
     if (info.st_size > static_cast<off_t>(max_season_file_bytes)) {
-        refused.refused = "over 1 MiB";
+        refused.refused = {Refusal::over_size};
         return refused;
     }
     // One byte more than the file held tells a file that grew since fstat,
@@ -988,7 +1351,7 @@ SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            refused.refused = std::string("cannot be read: ") + std::strerror(errno);
+            refused.refused = {Refusal::cannot_read, errno};
             return refused;
         }
         if (n == 0)
@@ -1015,7 +1378,7 @@ SeasonFile read_season_file_at(const std::filesystem::path &path)
 {
     SeasonBytes read = read_season_bytes_at(path);
     if (!read.refused.empty())
-        return {{}, std::move(read.refused), {}};
+        return {{}, read.refused, {}};
     return read_season_file(read.bytes);
 }
 

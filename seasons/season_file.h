@@ -31,6 +31,7 @@
 #pragma once
 
 #include "schedule/day_kind.h"
+#include "seasons/season_reasons.h"
 
 #include <chrono>
 #include <cstddef>
@@ -72,13 +73,10 @@ struct FileGrandPrix {
 
 struct SeasonFile {
     std::vector<FileGrandPrix> grands_prix; // empty when refused
-    // Why the whole file was refused, in English for stderr ("not an
-    // iCalendar file", "over 1 MiB", ...); empty when it was read.
-    std::string refused;
-    // What was left out of a file that was read, in English: "3 events
-    // skipped: 2 with an invalid date, 1 with an unknown time zone"; empty
-    // when nothing was.
-    std::string skipped;
+    // Why the whole file was refused; empty when it was read.
+    Reason refused;
+    // How many events were read, and how many were skipped and why.
+    Skipped skipped;
     friend bool operator==(const SeasonFile &, const SeasonFile &) = default;
 };
 
@@ -91,7 +89,7 @@ SeasonFile read_season_file(std::string_view bytes);
 // over max_season_file_bytes is refused too.
 struct SeasonBytes {
     std::string bytes;
-    std::string refused; // empty when the bytes were read
+    Reason refused; // empty when the bytes were read
 };
 SeasonBytes read_season_bytes_at(const std::filesystem::path &path);
 

@@ -32,46 +32,6 @@ QString from_path(const fs::path &path)
     return QFile::decodeName(path.c_str());
 }
 
-// The reader's reasons and the program's own, in Japanese; a reason not in
-// the table is shown as it stands.
-QString japanese_reason(const std::string &reason)
-{
-    struct Reason {
-        const char *english; // the whole reason, or its start when it ends in a space
-        const char *japanese;
-    };
-    // clang-format off
-    static constexpr Reason reasons[] = {
-        {"empty",                                          "空のファイルです"},
-        {"over 1 MiB",                                     "1 MiB を超えています"},
-        {"contains NUL bytes",                             "NUL バイトを含んでいます"},
-        {"not an iCalendar file",                          "iCalendar のファイルではありません"},
-        {"not UTF-8 text",                                 "UTF-8 のテキストではありません"},
-        {"components nested too deeply",                   "入れ子が深すぎます"},
-        {"truncated: no END:VCALENDAR",                    "途中で切れています (END:VCALENDAR がありません)"},
-        {"a time-zone rule libical cannot expand cheaply", "展開できないタイムゾーンの規則があります"},
-        {"no Grand Prix session",                          "グランプリのセッションがありません"},
-        {"not a regular file",                             "通常のファイルではありません"},
-        {"only the built-in seasons 2002-2005 and 2009",   "組み込みのシーズン (2002～2005年と2009年) だけです"},
-        {"a vCalendar file (.vcs): only iCalendar files (.ics) are read",
-                                                           "vCalendar (.vcs) のファイルです。読み込めるのは iCalendar (.ics) だけです"},
-        {"not a season file: the name does not end in .ics",
-                                                           "名前が .ics で終わっていません"},
-        {"over ",                                          "大きすぎます: "},
-        {"a line over ",                                   "長すぎる行があります: "},
-        {"cannot be read: ",                               "読めません: "},
-    };
-    // clang-format on
-    for (const Reason &r : reasons) {
-        const std::string_view english = r.english;
-        if (english.ends_with(' ') && reason.starts_with(english))
-            return QString::fromUtf8(r.japanese) + QString::fromStdString(reason.substr(english.size()));
-        if (reason == english)
-            return QString::fromUtf8(r.japanese);
-    }
-    return QString::fromStdString(reason);
-}
-
 QString japanese_error(std::error_code error)
 {
     switch (error.value()) {
@@ -176,12 +136,13 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
     std::vector<SeasonFile> added;
     for (const fs::path &path : files) {
         const QString shown_name = from_path(path.filename());
-        auto refuse = [&](const std::string &reason) {
+        auto refuse = [&](const Reason &reason, const Skipped &skipped = {}) {
             import.problems.push_back(
-                {"toriv: " + path.string() + ": " + reason,
-                 QStringLiteral("%1 を読み込めませんでした: %2").arg(shown_name, japanese_reason(reason))});
+                {"toriv: " + path.string() + ": " + english_refusal(reason, skipped),
+                 QStringLiteral("%1 を読み込めませんでした: %2")
+                     .arg(shown_name, QString::fromStdString(japanese_refusal(reason, skipped)))});
         };
-        if (const std::string reason = refused_by_name(path); !reason.empty()) {
+        if (const Reason reason = refused_by_name(path); !reason.empty()) {
             refuse(reason);
             continue;
         }
@@ -193,8 +154,8 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         }
         const std::string bytes = std::move(read.bytes);
         SeasonFile file = read_season_file(bytes);
-        if (const std::string reason = unusable_reason(file); !reason.empty()) {
-            refuse(reason);
+        if (const Reason reason = unusable_reason(file); !reason.empty()) {
+            refuse(reason, file.skipped);
             continue;
         }
 
