@@ -237,6 +237,11 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
     for (std::size_t n = 0; n < text.size(); ++n)
         ASSERT_FALSE(parse_season_cache(text.substr(0, n))) << n;
     EXPECT_FALSE(parse_season_cache(text + "F"));
+    // A cache written by another reader, whose header names another version,
+    // is read again from the files.
+    const std::string body = text.substr(text.find('\n') + 1);
+    EXPECT_FALSE(parse_season_cache("toriv season cache 2\n" + body));
+    EXPECT_FALSE(parse_season_cache("toriv season cache 3 0000000000000000\n" + body));
 }
 
 } // namespace
