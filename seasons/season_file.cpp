@@ -220,7 +220,13 @@ public:
     {
         auto it = std::ranges::find_if(groups_, [&](const Group &g) { return g.key == event.key; });
         if (it == groups_.end()) {
-            groups_.push_back({event.key, event.uid_key, {std::move(event.name), {}}});
+            // Which Grand Prix the name is: its row of the names table,
+            // else the name in lower case.
+            const int row = grand_prix_name_row(event.name);
+            groups_.push_back({event.key,
+                               event.uid_key,
+                               row < 0 ? lower(event.name) : std::to_string(row),
+                               {std::move(event.name), {}}});
             it = groups_.end() - 1;
         }
         for (const FileSession &s : event.sessions)
@@ -244,6 +250,7 @@ private:
     struct Group {
         std::string key;
         bool uid_key;
+        std::string which; // the Grand Prix its first name is
         FileGrandPrix grand_prix;
     };
 
@@ -253,10 +260,6 @@ private:
     // which tell them apart.
     std::vector<FileGrandPrix> merged()
     {
-        const auto same_name = [](const std::string &a, const std::string &b) {
-            const int row = grand_prix_name_row(a);
-            return row >= 0 ? row == grand_prix_name_row(b) : lower(a) == lower(b);
-        };
         const auto near = [](const FileGrandPrix &a, const FileGrandPrix &b) {
             for (const FileSession &x : a.sessions) {
                 for (const FileSession &y : b.sessions) {
@@ -269,8 +272,7 @@ private:
         std::vector<Group> joined;
         for (Group &g : groups_) {
             auto into = std::ranges::find_if(joined, [&](const Group &j) {
-                return !(j.uid_key && g.uid_key) && same_name(j.grand_prix.name, g.grand_prix.name) &&
-                       near(j.grand_prix, g.grand_prix);
+                return !(j.uid_key && g.uid_key) && j.which == g.which && near(j.grand_prix, g.grand_prix);
             });
             if (into == joined.end()) {
                 joined.push_back(std::move(g));

@@ -49,11 +49,16 @@ SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
         refused.refused = {Refusal::over_size};
         return refused;
     }
-    // One byte more than the file held tells a file that grew since fstat,
-    // up to one more than the limit.
+    // One byte more than the file held tells a file that grew since fstat;
+    // one that did is read on, to one byte past the limit.
     std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t size = 0;
-    while (size < bytes.size()) {
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > max_season_file_bytes)
+                break;
+            bytes.resize(max_season_file_bytes + 1);
+        }
         const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -64,18 +69,6 @@ SeasonBytes read_season_bytes_at(const std::filesystem::path &path)
         if (n == 0)
             break;
         size += static_cast<std::size_t>(n);
-    }
-    if (size == bytes.size() && size <= max_season_file_bytes) {
-        // Grown since: read on, to the limit.
-        bytes.resize(max_season_file_bytes + 1);
-        while (size < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            size += static_cast<std::size_t>(n);
-        }
     }
     bytes.resize(size);
     return {std::move(bytes), {}};
