@@ -171,7 +171,9 @@ void read_each_time(benchmark::State &state, const std::string &bytes)
     const SeasonAtPath file(bytes);
     const toriv::SeasonFile first = toriv::read_season_file_at(file.path());
     if (!first.refused.empty() || first.grands_prix.size() != 24 || !first.skipped.empty()) {
-        state.SkipWithError(("the season was not read whole: " + first.refused + first.skipped).c_str());
+        state.SkipWithError(("the season was not read whole: " + english_refusal(first.refused, first.skipped) +
+                             english_skipped(first.skipped))
+                                .c_str());
         return;
     }
     for (auto _ : state)
@@ -269,8 +271,9 @@ std::string worst_rule()
 void read_hostile(benchmark::State &state, const std::string &bytes, std::string_view refused)
 {
     const toriv::SeasonFile first = toriv::read_season_file(bytes);
-    if (first.refused != refused) {
-        state.SkipWithError(("not the outcome measured: \"" + first.refused + "\"").c_str());
+    const std::string reason = toriv::english_refusal(first.refused, first.skipped);
+    if (reason != refused) {
+        state.SkipWithError(("not the outcome measured: \"" + reason + "\"").c_str());
         return;
     }
     for (auto _ : state)

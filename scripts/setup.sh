@@ -8,14 +8,16 @@
 # compiler and Qt. Runs apt-get through sudo when not root.
 set -eu
 
-# Building the program and its tools, reading season files (iCalendar), and
-# drawing on X11 or Wayland in Japanese, Qt's own texts included.
+# Building the program and its tools, reading season files (iCalendar, and
+# ICU for the zones they name), and drawing on X11 or Wayland in Japanese,
+# Qt's own texts included.
 run="
     cmake
     ninja-build
     g++
     pkg-config
     libical-dev
+    libicu-dev
     qt6-base-dev
     libgl-dev
     qt6-wayland

@@ -14,6 +14,8 @@
 // "CIUDAD DE MEXICO" from being read as the Mexican Grand Prix.
 #include "grand_prix_names.h"
 
+#include "seasons/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -28,55 +30,6 @@ namespace {
 constexpr std::string_view full_width_gp = "ＧＰ";
 constexpr std::string_view full_width_tilde = "～";
 
-struct Decoded {
-    char32_t code;
-    std::size_t length; // 1..4 bytes taken
-};
-
-// One character of UTF-8 at `at` (< text.size()). A byte that cannot start a
-// character, or a sequence cut short, overlong, a surrogate or beyond
-// U+10FFFF, is one U+FFFD over the bytes read so far, as Unicode recommends
-// for replacing ill-formed input; reading never goes past the end.
-constexpr Decoded decode(std::string_view text, std::size_t at)
-{
-    constexpr Decoded replacement{U'\uFFFD', 1};
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return replacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= text.size() || byte(at + i) < low || byte(at + i) > high)
-            return {U'\uFFFD', i};
-        code = (code << 6) | (byte(at + i) & 0x3Fu);
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {code, length};
-}
-
 constexpr int columns_of(char32_t code)
 {
     return code < 0x80 || (code >= 0xFF61 && code <= 0xFF9F) ? 1 : 2;
@@ -86,7 +39,7 @@ constexpr int columns(std::string_view utf8)
 {
     int total = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded d = decode(utf8, at);
+        const Decoded d = decode_utf8(utf8, at);
         total += columns_of(d.code);
         at += d.length;
     }
@@ -262,7 +215,7 @@ std::vector<std::string> words_of(std::string_view name)
         word.clear();
     };
     for (std::size_t at = 0; at < name.size();) {
-        const Decoded d = decode(name, at);
+        const Decoded d = decode_utf8(name, at);
         at += d.length;
         if (d.code == U'ß' || d.code == U'ẞ') {
             word += "SS";
@@ -339,7 +292,7 @@ const GrandPrixName *find_name(std::string_view file_name)
 bool has_japanese(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decode(text, at);
+        const Decoded d = decode_utf8(text, at);
         at += d.length;
         const char32_t c = d.code;
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
@@ -404,6 +357,12 @@ ShownName shown_grand_prix_name(std::string_view file_name)
         return {with_gp(name->japanese), with_gp(name->short_form.empty() ? name->japanese : name->short_form), true};
     }
     return {std::string{file_name}, std::string{file_name}, false};
+}
+
+int grand_prix_name_row(std::string_view file_name)
+{
+    const GrandPrixName *name = find_name(file_name);
+    return name ? static_cast<int>(name - grand_prix_names.data()) : -1;
 }
 
 GrandPrixLine grand_prix_line(std::chrono::year_month_day first, std::chrono::year_month_day last,

@@ -46,6 +46,11 @@ struct ShownName {
 // The name to show for the name a season file gives a Grand Prix.
 ShownName shown_grand_prix_name(std::string_view file_name);
 
+// Which row of the table a season file's name is, so that two names of one
+// Grand Prix ("Monaco Grand Prix", "GRAND PRIX DE MONACO") can be told to
+// be one; -1 for a name the table does not know.
+int grand_prix_name_row(std::string_view file_name);
+
 struct GrandPrixLine {
     std::string text;   // as shown: "10/09～11 日本ＧＰ"
     std::string spoken; // the full name, for assistive technology

@@ -3,24 +3,36 @@
 //
 // The file is hostile until proven otherwise. read_season_file() checks the
 // bytes before libical sees them (size, NUL bytes, UTF-8, line lengths,
-// nesting, a whole VCALENDAR), refuses time-zone rules that libical cannot
-// expand cheaply, and checks every date and time itself, since libical
-// accepts 30 February and month 13. An event with a bad date, time or zone is
-// skipped and counted; the file is refused when it cannot be read safely or
-// when no Grand Prix session remains.
+// nesting, a whole VCALENDAR; season_bytes.h), refuses time-zone rules that
+// libical cannot expand cheaply, looks up at most 16 zones the file does not
+// define, and checks every date and time itself, since libical accepts 30
+// February and month 13 (season_times.h). An event with a bad date, time or
+// zone, a recurring one, or one of a Grand Prix that names no session (a
+// press conference, a show) is skipped and counted by reason; the file is
+// refused when it cannot be read safely or when no Grand Prix session
+// remains, with the reason that emptied it (season_reasons.h).
 //
-// Three shapes are understood:
+// These shapes are understood (the words: session_words.h):
 //  - one timed event per session, "F1: Qualifying (Japanese Grand Prix)",
 //    with a UID ending in "#GP17_2026_qualifying" (in any language: the
-//    UID's last part names the session where there is one);
-//  - "FORMULA 1 <sponsor> <GRAND PRIX NAME> 2026 - Race", times with TZID and
-//    the VTIMEZONE blocks in the file;
-//  - one all-day event over a weekend, "Monaco Grand Prix": its last day is
-//    the race, the day before qualifying, earlier days free practice.
-// Cancelled events (STATUS:CANCELLED) and events that name no session of a
-// Grand Prix (testing, launches) are left out; recurrence rules are not
-// expanded. Sessions are grouped into Grands Prix by the UID's "GPnn" part,
-// else by the Grand Prix name once the session words are taken off.
+//    UID's last part names the session where there is one), or the session
+//    after the name, "日本GP フリー走行1", "日本GP (予選)";
+//  - "FORMULA 1 <sponsor> <GRAND PRIX NAME> 2026 - Race", times with TZID
+//    and the VTIMEZONE blocks in the file, or an IANA or Windows zone name
+//    without one ("Asia/Tokyo", "Tokyo Standard Time"), or floating times
+//    in the calendar's X-WR-TIMEZONE;
+//  - one event of a day or more over a weekend that names no single session,
+//    all-day or timed, "Monaco Grand Prix", "Japanese Grand Prix - Race
+//    Weekend": its last day is the race, the day before qualifying, earlier
+//    days free practice. A session past midnight stays one session.
+// Cancelled events, events that name no Grand Prix (testing, launches) and
+// instances taken away by EXDATE are left out; events with RRULE or RDATE
+// are skipped, with their overrides; a RECURRENCE-ID override replaces the
+// instance it names; of copies of one UID naming one session, the highest
+// SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP, is kept. Sessions are
+// grouped into Grands Prix by the UID's "GPnn" part, else by the Grand Prix
+// name once the session words are taken off; the two keys of one Grand Prix
+// in one week are one.
 //
 // Example: a file holding the one event
 //   DTSTART:20261011T050000Z
@@ -31,6 +43,7 @@
 #pragma once
 
 #include "schedule/day_kind.h"
+#include "seasons/season_reasons.h"
 
 #include <chrono>
 #include <cstddef>
@@ -72,13 +85,10 @@ struct FileGrandPrix {
 
 struct SeasonFile {
     std::vector<FileGrandPrix> grands_prix; // empty when refused
-    // Why the whole file was refused, in English for stderr ("not an
-    // iCalendar file", "over 1 MiB", ...); empty when it was read.
-    std::string refused;
-    // What was left out of a file that was read, in English: "3 events
-    // skipped: 2 with an invalid date, 1 with an unknown time zone"; empty
-    // when nothing was.
-    std::string skipped;
+    // Why the whole file was refused; empty when it was read.
+    Reason refused;
+    // How many events were read, and how many were skipped and why.
+    Skipped skipped;
     friend bool operator==(const SeasonFile &, const SeasonFile &) = default;
 };
 
@@ -91,7 +101,7 @@ SeasonFile read_season_file(std::string_view bytes);
 // over max_season_file_bytes is refused too.
 struct SeasonBytes {
     std::string bytes;
-    std::string refused; // empty when the bytes were read
+    Reason refused; // empty when the bytes were read
 };
 SeasonBytes read_season_bytes_at(const std::filesystem::path &path);
 

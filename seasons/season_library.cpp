@@ -1,5 +1,6 @@
 #include "season_library.h"
 
+#include "season_reader_version.h"
 #include "seasons/problem_line.h"
 
 #include <algorithm>
@@ -23,7 +24,9 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr std::string_view cache_header = "toriv season cache 2\n";
+// The reader's version, a hash of its sources made by the build: a file
+// cached by another reader is read again.
+constexpr std::string_view cache_header = "toriv season cache 3 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -193,8 +196,7 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
                std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
                std::to_string(identity.changed_ns) + ' ';
         put_string(out, path);
-        put_string(out, file.refused);
-        put_string(out, file.skipped);
+        put_string(out, reasons_text(file.refused, file.skipped));
         out += std::to_string(file.grands_prix.size()) + '\n';
         for (const FileGrandPrix &grand_prix : file.grands_prix) {
             put_string(out, grand_prix.name);
@@ -237,13 +239,14 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
         const auto modified = in.number<std::int64_t>();
         const auto changed = in.number<std::int64_t>();
         auto path = in.string();
-        auto refused = in.string();
-        auto skipped = in.string();
+        auto reasons = in.string();
         const auto count = in.number<std::size_t>();
-        if (!device || !inode || !size || !modified || !changed || !path || !refused || !skipped || !count)
+        if (!device || !inode || !size || !modified || !changed || !path || !reasons || !count)
             return std::nullopt;
         identity = {*device, *inode, *size, *modified, *changed};
-        SeasonFile file{{}, std::move(*refused), std::move(*skipped)};
+        SeasonFile file;
+        if (!read_reasons_text(*reasons, file.refused, file.skipped))
+            return std::nullopt;
         for (std::size_t g = 0; g < *count; ++g) {
             auto name = in.string();
             const auto sessions = in.number<std::size_t>();
@@ -365,9 +368,9 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
         Known &k = known->second;
         if (!k.reported && report_) {
             if (!k.file.refused.empty())
-                report_(problem_line(file.path, k.file.refused));
+                report_(problem_line(file.path, english_refusal(k.file.refused, k.file.skipped)));
             else if (!k.file.skipped.empty())
-                report_(problem_line(file.path, k.file.skipped));
+                report_(problem_line(file.path, english_skipped(k.file.skipped)));
         }
         k.reported = true;
         files.push_back(k.file);

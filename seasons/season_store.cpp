@@ -92,7 +92,7 @@ std::string stored_season_name(const SeasonFile &file)
     return name + joined + ".ics";
 }
 
-std::string refused_by_name(const std::filesystem::path &path)
+Reason refused_by_name(const std::filesystem::path &path)
 {
     if (is_season_file_name(path))
         return {};
@@ -102,16 +102,16 @@ std::string refused_by_name(const std::filesystem::path &path)
     // vCalendar shares the media type text/calendar, so a desktop offers
     // such files too; the reader understands only its successor.
     if (extension == ".vcs")
-        return "a vCalendar file (.vcs): only iCalendar files (.ics) are read";
-    return "not a season file: the name does not end in .ics";
+        return {Refusal::vcalendar_file};
+    return {Refusal::not_ics_name};
 }
 
-std::string unusable_reason(const SeasonFile &file)
+Reason unusable_reason(const SeasonFile &file)
 {
     if (!file.refused.empty())
         return file.refused;
     if (season_years(file).empty())
-        return "only the built-in seasons 2002-2005 and 2009";
+        return {Refusal::only_built_in_seasons};
     return {};
 }
 

@@ -20,7 +20,7 @@
 //
 // Example: a file whose Grands Prix fall in 2009 and in 2026 holds the year
 // 2026; a file of the 2009 season alone holds no year and is refused with
-// unusable_reason() "only the built-in seasons 2002-2005 and 2009".
+// unusable_reason() Refusal::only_built_in_seasons.
 #pragma once
 
 #include "seasons/season_file.h"
@@ -41,11 +41,11 @@ std::vector<std::chrono::year> season_years(const SeasonFile &file);
 // The name the file is stored under; empty for no year.
 std::string stored_season_name(const SeasonFile &file);
 
-// Why a file cannot be added, in English for stderr: its name (a ".vcs"
-// file, a name that is not a season file's), the reader's reason, or a
-// season of built-in years only; empty when it can.
-std::string refused_by_name(const std::filesystem::path &path);
-std::string unusable_reason(const SeasonFile &file);
+// Why a file cannot be added: its name (a ".vcs" file, a name that is not a
+// season file's), the reader's reason, or a season of built-in years only;
+// empty when it can.
+Reason refused_by_name(const std::filesystem::path &path);
+Reason unusable_reason(const SeasonFile &file);
 
 // The month of the first Grand Prix whose last day is today or later;
 // nothing when every one has ended.

@@ -3,6 +3,7 @@
 // refused before libical sees them, events that must be skipped and counted,
 // and things at the path that are not a readable regular file.
 #include "seasons/season_file.h"
+#include "seasons/seasons.h"
 #include "tests/lib/in_child.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,6 +67,17 @@ SessionStart civil(year_month_day day)
     return {false, {}, day};
 }
 
+// Why a file was refused, and what of it was skipped, as stderr says it.
+std::string refused(const SeasonFile &file)
+{
+    return english_refusal(file.refused, file.skipped);
+}
+
+std::string skipped(const SeasonFile &file)
+{
+    return english_skipped(file.skipped);
+}
+
 std::vector<std::string> names(const SeasonFile &file)
 {
     std::vector<std::string> out;
@@ -111,8 +125,8 @@ std::string read_bytes(const fs::path &path)
 TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
 {
     const SeasonFile file = read_season_file_at(fixtures / "utc_2026.ics");
-    EXPECT_EQ(file.refused, "");
-    EXPECT_EQ(file.skipped, "");
+    EXPECT_EQ(refused(file), "");
+    EXPECT_EQ(skipped(file), "");
     // The cancelled Emilia Romagna race is left out; the unconfirmed
     // Spanish one is kept, without its "(TBC)".
     EXPECT_EQ(names(file), (std::vector<std::string>{"Miami Grand Prix", "Canadian Grand Prix", "Monaco Grand Prix",
@@ -136,8 +150,8 @@ TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
 TEST(SeasonFile, TimeZonesFromTheFileItself)
 {
     const SeasonFile file = read_season_file_at(fixtures / "tzid_2026.ics");
-    EXPECT_EQ(file.refused, "");
-    EXPECT_EQ(file.skipped, "");
+    EXPECT_EQ(refused(file), "");
+    EXPECT_EQ(skipped(file), "");
     EXPECT_EQ(names(file), (std::vector<std::string>{"LENOVO GRAND PRIX DU CANADA", "ARAMCO GRAN PREMIO DE ESPAÑA"}));
     const FileGrandPrix *canada = find(file, "LENOVO GRAND PRIX DU CANADA");
     ASSERT_TRUE(canada);
@@ -160,7 +174,7 @@ TEST(SeasonFile, TimeZonesFromTheFileItself)
 TEST(SeasonFile, AllDayWeekends)
 {
     const SeasonFile file = read_season_file_at(fixtures / "all_day_2026.ics");
-    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(refused(file), "");
     // clang-format off
     const std::vector<FileGrandPrix> expected{
         {"Monaco Grand Prix", {{civil(2026y / June / 5), DayKind::free_practice},
@@ -176,7 +190,7 @@ TEST(SeasonFile, AllDayWeekends)
 TEST(SeasonFile, JapaneseFeed)
 {
     const SeasonFile file = read_season_file_at(fixtures / "japanese_2026.ics");
-    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(refused(file), "");
     // clang-format off
     const std::vector<FileGrandPrix> expected{
         {"日本GP", {{utc(2026y / March / 27, 2h + 30min), DayKind::free_practice},
@@ -194,15 +208,15 @@ TEST(SeasonFile, ByteOrderMark)
 {
     const std::string feed = read_bytes(fixtures / "utc_2026.ics");
     const SeasonFile plain = read_season_file(feed);
-    ASSERT_EQ(plain.refused, "");
+    ASSERT_EQ(refused(plain), "");
     EXPECT_EQ(read_season_file("\xEF\xBB\xBF" + feed), plain);
 }
 
 TEST(SeasonFile, TestingAndLaunchesAreLeftOut)
 {
     const SeasonFile file = read_season_file_at(fixtures / "testing_2026.ics");
-    EXPECT_EQ(file.refused, "");
-    EXPECT_EQ(file.skipped, "");
+    EXPECT_EQ(refused(file), "");
+    EXPECT_EQ(skipped(file), "");
     EXPECT_EQ(names(file), std::vector<std::string>{"Australian Grand Prix"});
 }
 
@@ -265,7 +279,7 @@ TEST(SeasonFile, SessionWordsAndNames)
             lines += "UID:" + std::string(c.uid) + "\n";
         const SeasonFile file = read_season_file(calendar(event(lines)));
         if (c.name.empty()) {
-            EXPECT_EQ(file.refused, "no Grand Prix session");
+            EXPECT_TRUE(file.grands_prix.empty());
             continue;
         }
         const std::vector<FileGrandPrix> expected{{std::string(c.name), {{utc(2026y / July / 5, 13h), c.kind}}}};
@@ -274,7 +288,8 @@ TEST(SeasonFile, SessionWordsAndNames)
 }
 
 // Sessions are grouped by the UID's Grand Prix where there is one, else by
-// the name once the session words are off, whatever its case.
+// the name once the session words are off, whatever its case; the same
+// Grand Prix of one weekend under both keys is one.
 TEST(SeasonFile, SessionsGroupedByUidOrName)
 {
     const std::string body =
@@ -284,13 +299,14 @@ TEST(SeasonFile, SessionsGroupedByUidOrName)
         event("UID:b2\nDTSTART:20260607T130000Z\nSUMMARY:Formula 1 Grand Prix de Monaco 2026 - Race\n") +
         event("UID:a/#GP09_2026_gp\nDTSTART:20260614T130000Z\nSUMMARY:F1: Grand Prix (Monaco Grand Prix)\n");
     const SeasonFile file = read_season_file(calendar(body));
-    EXPECT_EQ(file.refused, "");
+    EXPECT_EQ(refused(file), "");
     // clang-format off
     const std::vector<FileGrandPrix> expected{
+        // The names are one Grand Prix in the same week: one, whatever its key.
         {"Monaco Grand Prix", {{utc(2026y / June / 5, 11h + 30min), DayKind::free_practice},
-                               {utc(2026y / June / 7, 13h), DayKind::race}}},
-        {"GRAND PRIX DE MONACO", {{utc(2026y / June / 6, 14h), DayKind::qualifying},
-                                  {utc(2026y / June / 7, 13h), DayKind::race}}},
+                               {utc(2026y / June / 7, 13h), DayKind::race},
+                               {utc(2026y / June / 6, 14h), DayKind::qualifying}}},
+        // Another UID key a week later stays apart.
         {"Monaco Grand Prix", {{utc(2026y / June / 14, 13h), DayKind::race}}},
     };
     // clang-format on
@@ -367,7 +383,7 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
                 if (!alone)
                     body += event("UID:b\nDTSTART;TZID=America/New_York:19900701T120000\nSUMMARY:Old Grand Prix\n");
                 const SeasonFile file = read_season_file(calendar(body));
-                ASSERT_FALSE(file.grands_prix.empty()) << file.refused;
+                ASSERT_FALSE(file.grands_prix.empty()) << refused(file);
                 EXPECT_EQ(file.grands_prix[0].sessions,
                           (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
             }
@@ -533,13 +549,13 @@ TEST(SeasonFile, RefusedFiles)
         testing::internal::CaptureStderr();
         const SeasonFile file = read_season_file(c.bytes);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(file.refused, c.refused);
+        EXPECT_EQ(refused(file), c.refused);
         EXPECT_TRUE(file.grands_prix.empty());
     }
     // Just inside the limits, the same files are read.
-    EXPECT_EQ(read_season_file(calendar(good_event + nested(7))).refused, "");
-    EXPECT_EQ(read_season_file(calendar(good_event + list_lines("CATEGORIES", "a", 20000))).refused, "");
-    EXPECT_EQ(read_season_file(calendar(good_event + with_parameters(16))).refused, "");
+    EXPECT_EQ(refused(read_season_file(calendar(good_event + nested(7)))), "");
+    EXPECT_EQ(refused(read_season_file(calendar(good_event + list_lines("CATEGORIES", "a", 20000)))), "");
+    EXPECT_EQ(refused(read_season_file(calendar(good_event + with_parameters(16)))), "");
     // Commas that libical does not split at, escaped in text or in a
     // quoted parameter, are no list.
     std::string escaped_commas;
@@ -549,14 +565,14 @@ TEST(SeasonFile, RefusedFiles)
             escaped_commas += "a\\,";
         escaped_commas += "\nX-NOTE;X-P=\"" + std::string(5000, ',') + "\":x\n";
     }
-    EXPECT_EQ(read_season_file(calendar(good_event + escaped_commas)).refused, "");
+    EXPECT_EQ(refused(read_season_file(calendar(good_event + escaped_commas))), "");
     EXPECT_EQ(
-        read_season_file(calendar(good_event + "DESCRIPTION:" + std::string(16 * 1024 - 12, 'x') + "\n")).refused,
+        refused(read_season_file(calendar(good_event + "DESCRIPTION:" + std::string(16 * 1024 - 12, 'x') + "\n"))),
         "");
 }
 
 // Events with a bad date, time or zone are skipped and counted; the rest of
-// the file is read.
+// the file is read, and a file left with nothing says what emptied it.
 TEST(SeasonFile, SkippedEvents)
 {
     const auto race = [](const std::string &start) {
@@ -565,46 +581,66 @@ TEST(SeasonFile, SkippedEvents)
     struct Case {
         std::string_view what;
         std::string bad;
-        std::string_view skipped;
+        Skip why;
     };
     // clang-format off
     const Case cases[] = {
-        {"30 February", race("DTSTART:20260230T050000Z"), "1 event skipped: 1 with an invalid date"},
-        {"month 13", race("DTSTART:20261311T050000Z"), "1 event skipped: 1 with an invalid date"},
-        {"year 0", race("DTSTART:00001011T050000Z"), "1 event skipped: 1 with an invalid date"},
-        {"year 99999", race("DTSTART:999991011T050000Z"), "1 event skipped: 1 with an invalid date"},
-        {"hour 25", race("DTSTART:20261011T250000Z"), "1 event skipped: 1 with an invalid date"},
-        {"garbage", race("DTSTART:2026-10-11 05:00"), "1 event skipped: 1 with an invalid date"},
-        {"no time after T", race("DTSTART:20261011T"), "1 event skipped: 1 with an invalid date"},
-        {"all-day 31 April", race("DTSTART;VALUE=DATE:20260431"), "1 event skipped: 1 with an invalid date"},
-        {"a weekend of a month", event("DTSTART;VALUE=DATE:20260601\nDTEND;VALUE=DATE:20260701\nSUMMARY:Japanese Grand Prix\n"),
-         "1 event skipped: 1 with an invalid date"},
-        {"a weekend ending in 31 June", event("DTSTART;VALUE=DATE:20260629\nDTEND;VALUE=DATE:20260631\nSUMMARY:Japanese Grand Prix\n"),
-         "1 event skipped: 1 with an invalid date"},
-        {"no DTSTART", race("DTEND:20261011T070000Z"), "1 event skipped: 1 with no start"},
-        {"a period for a start", race("DTSTART;VALUE=PERIOD:20261011T050000Z/PT2H"), "1 event skipped: 1 with an invalid date"},
-        {"unknown zone", race("DTSTART;TZID=Mars/Olympus_Mons:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
-        {"a zone the file does not define", race("DTSTART;TZID=Europe/Paris:20261011T050000"), "1 event skipped: 1 with an unknown time zone"},
-        {"several reasons", race("DTSTART:20260230T050000Z") + race("DTSTART:20261311T050000Z") +
-                            race("DTSTART;TZID=Europe/Paris:20261011T050000") + race("DTEND:20261011T070000Z"),
-         "4 events skipped: 2 with an invalid date, 1 with no start, 1 with an unknown time zone"},
+        {"30 February", race("DTSTART:20260230T050000Z"), Skip::invalid_date},
+        {"month 13", race("DTSTART:20261311T050000Z"), Skip::invalid_date},
+        {"year 0", race("DTSTART:00001011T050000Z"), Skip::invalid_date},
+        {"year 99999", race("DTSTART:999991011T050000Z"), Skip::invalid_date},
+        {"hour 25", race("DTSTART:20261011T250000Z"), Skip::invalid_date},
+        {"garbage", race("DTSTART:2026-10-11 05:00"), Skip::invalid_date},
+        {"no time after T", race("DTSTART:20261011T"), Skip::invalid_date},
+        {"all-day 31 April", race("DTSTART;VALUE=DATE:20260431"), Skip::invalid_date},
+        {"a weekend of a month", event("DTSTART;VALUE=DATE:20260601\nDTEND;VALUE=DATE:20260701\nSUMMARY:Japanese Grand Prix\n"), Skip::invalid_date},
+        {"a timed weekend of a month", event("DTSTART:20260601T000000Z\nDURATION:P30D\nSUMMARY:Japanese Grand Prix\n"), Skip::invalid_date},
+        {"a weekend ending in 31 June", event("DTSTART;VALUE=DATE:20260629\nDTEND;VALUE=DATE:20260631\nSUMMARY:Japanese Grand Prix\n"), Skip::invalid_date},
+        {"a timed start and an all-day end", event("DTSTART:20261009T000000Z\nDTEND;VALUE=DATE:20261012\nSUMMARY:Japanese Grand Prix\n"), Skip::invalid_date},
+        {"no DTSTART", race("DTEND:20261011T070000Z"), Skip::no_start},
+        {"a period for a start", race("DTSTART;VALUE=PERIOD:20261011T050000Z/PT2H"), Skip::invalid_date},
+        {"unknown zone", race("DTSTART;TZID=Mars/Olympus_Mons:20261011T050000"), Skip::unknown_zone},
+        {"a path for a zone", race("DTSTART;TZID=../../../etc/passwd:20261011T050000"), Skip::unknown_zone},
+        {"an unknown Windows zone", race("DTSTART;TZID=\"Mars Standard Time\":20261011T050000"), Skip::unknown_zone},
+        {"a press conference", event("DTSTART:20261008T060000Z\nSUMMARY:Japanese Grand Prix - Drivers' Press Conference\n"), Skip::no_session},
+        {"a weekly session", race("DTSTART:20261011T050000Z\nRRULE:FREQ=WEEKLY;COUNT=3"), Skip::recurring},
+        {"a session on given dates", race("DTSTART:20261011T050000Z\nRDATE:20261018T050000Z"), Skip::recurring},
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        Skipped expected{2, {}};
+        expected.by_reason[static_cast<std::size_t>(c.why)] = 1;
         testing::internal::CaptureStderr();
         const SeasonFile with_good = read_season_file(calendar(c.bad + good_event));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(with_good.refused, "");
-        EXPECT_EQ(with_good.skipped, c.skipped);
-        const std::vector<FileGrandPrix> expected{
+        EXPECT_EQ(refused(with_good), "");
+        EXPECT_EQ(with_good.skipped, expected);
+        const std::vector<FileGrandPrix> good{
             {"Japanese Grand Prix", {{utc(2026y / October / 11, 5h), DayKind::race}}}};
-        EXPECT_EQ(with_good.grands_prix, expected);
+        EXPECT_EQ(with_good.grands_prix, good);
         // Alone, nothing is left to show.
         const SeasonFile alone = read_season_file(calendar(c.bad));
-        EXPECT_EQ(alone.refused, "no Grand Prix session");
-        EXPECT_EQ(alone.skipped, c.skipped);
+        EXPECT_EQ(alone.refused, Reason{Refusal::no_grand_prix_session});
+        expected.events = 1;
+        EXPECT_EQ(alone.skipped, expected);
     }
+
+    // The texts say what was skipped, and what emptied a refused file.
+    const std::string several = race("DTSTART:20260230T050000Z") + race("DTSTART:20261311T050000Z") +
+                                race("DTSTART;TZID=Mars/Olympus_Mons:20261011T050000") +
+                                race("DTEND:20261011T070000Z");
+    const SeasonFile with_good = read_season_file(calendar(several + good_event));
+    EXPECT_EQ(skipped(with_good),
+              "4 of 5 events skipped: 2 with an invalid date, 1 with no start, 1 with an unknown time zone");
+    EXPECT_EQ(japanese_skipped(with_good.skipped), "5 件のうち 4 件のイベントを飛ばしました: 日付が正しくないもの 2 "
+                                                   "件、開始のないもの 1 件、タイムゾーンが不明なもの 1 件");
+    EXPECT_EQ(refused(read_season_file(calendar(several))),
+              "4 events: 2 with an invalid date, 1 with no start, 1 with an unknown time zone");
+    const std::string zones =
+        race("DTSTART;TZID=Mars/A:20261010T050000") + race("DTSTART;TZID=Mars/B:20261011T050000");
+    EXPECT_EQ(skipped(read_season_file(calendar(zones + good_event))), "2 of 3 events skipped: an unknown time zone");
+    EXPECT_EQ(refused(read_season_file(calendar(zones))), "2 events with an unknown time zone");
 }
 
 class TempFolder {
@@ -626,6 +662,211 @@ public:
 private:
     fs::path path_;
 };
+
+// Sets TZ for a while and puts the old one back.
+class LocalZone {
+public:
+    explicit LocalZone(const char *tz)
+    {
+        if (const char *old = std::getenv("TZ"))
+            old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A file's Grands Prix as local days and kinds: "Japanese Grand Prix: 10/09
+// P 10/10 Q 10/11 R", then "; 1 skipped" when events were.
+std::string days_and_kinds(const SeasonFile &file)
+{
+    std::string out;
+    for (const FileGrandPrix &gp : file.grands_prix) {
+        out += (out.empty() ? "" : " | ") + gp.name + ":";
+        for (const FileSession &s : gp.sessions) {
+            const year_month_day day = local_day(s.start);
+            char text[16];
+            std::snprintf(text, sizeof text, " %02u/%02u ", static_cast<unsigned>(day.month()),
+                          static_cast<unsigned>(day.day()));
+            out += text;
+            out += "?PQSR"[rank(s.kind)];
+        }
+    }
+    if (const int n = file.skipped.total())
+        out += "; " + std::to_string(n) + " skipped";
+    return out;
+}
+
+// Events as calendar sites, Google Calendar and Outlook write them: the
+// days and kinds they give in Tokyo and in Los Angeles.
+TEST(SeasonFile, EventShapesToDaysAndKinds)
+{
+    const std::string japan_race =
+        event("UID:r\nDTSTART:20261011T050000Z\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n");
+    struct Case {
+        std::string_view shape;
+        std::string body;
+        std::string_view tokyo;
+        std::string_view los_angeles;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a press conference on the Thursday",
+         event("UID:p\nDTSTART:20261008T060000Z\nDTEND:20261008T070000Z\nSUMMARY:Japanese Grand Prix - Drivers' Press Conference\n") + japan_race,
+         "Japanese Grand Prix: 10/11 R; 1 skipped", "Japanese Grand Prix: 10/10 R; 1 skipped"},
+        {"a show and a walk, whatever session words they hold",
+         event("UID:a/#GP17_2026_gp\nDTSTART:20261011T040000Z\nSUMMARY:F1: Pre-Race Show (Japanese Grand Prix)\n") +
+         event("UID:w\nDTSTART:20261008T020000Z\nSUMMARY:Japanese Grand Prix - Course walk\n") + japan_race,
+         "Japanese Grand Prix: 10/11 R; 2 skipped", "Japanese Grand Prix: 10/10 R; 2 skipped"},
+        {"session words after the name",
+         event("UID:1\nDTSTART:20261009T023000Z\nSUMMARY:日本GP フリー走行1\n") +
+         event("UID:2\nDTSTART:20261010T060000Z\nSUMMARY:日本GP (予選)\n") +
+         event("UID:3\nDTSTART:20261011T050000Z\nSUMMARY:日本GP 決勝\n"),
+         "日本GP: 10/09 P 10/10 Q 10/11 R", "日本GP: 10/08 P 10/09 Q 10/10 R"},
+        {"a timed weekend",
+         event("UID:t\nDTSTART:20261008T150000Z\nDURATION:P3D\nSUMMARY:Japanese Grand Prix\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/08 P 10/09 Q 10/10 R"},
+        {"an all-day race weekend",
+         event("UID:t\nDTSTART;VALUE=DATE:20261009\nDTEND;VALUE=DATE:20261012\nSUMMARY:Japanese Grand Prix - Race Weekend\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R"},
+        {"a race past midnight",
+         event("UID:v\nDTSTART;TZID=America/Los_Angeles:20261121T220000\nDTEND;TZID=America/Los_Angeles:20261122T003000\n"
+               "SUMMARY:F1: Race (Las Vegas Grand Prix)\n"),
+         "Las Vegas Grand Prix: 11/22 R", "Las Vegas Grand Prix: 11/21 R"},
+        {"a recurring session",
+         event("UID:x\nDTSTART:20261009T023000Z\nRRULE:FREQ=DAILY;COUNT=3\nSUMMARY:F1: Practice 1 (Japanese Grand Prix)\n") +
+         event("UID:x\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261010T033000Z\nSUMMARY:F1: Practice 1 (Japanese Grand Prix)\n") +
+         japan_race,
+         "Japanese Grand Prix: 10/11 R; 2 skipped", "Japanese Grand Prix: 10/10 R; 2 skipped"},
+        {"an override moving the race to Monday",
+         japan_race +
+         event("UID:r\nRECURRENCE-ID:20261011T050000Z\nDTSTART:20261012T050000Z\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/12 R", "Japanese Grand Prix: 10/11 R"},
+        {"a session taken away by EXDATE",
+         event("UID:f\nDTSTART:20261009T023000Z\nSUMMARY:F1: Practice 1 (Japanese Grand Prix)\n") +
+         event("UID:r\nDTSTART:20261011T050000Z\nEXDATE:20261011T050000Z\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/09 P", "Japanese Grand Prix: 10/08 P"},
+        {"copies of a UID: the highest SEQUENCE, and another session apart",
+         event("UID:q\nSEQUENCE:2\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:q\nSEQUENCE:1\nDTSTART:20261003T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:q\nDTSTART:20261011T050000Z\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/10 Q 10/11 R", "Japanese Grand Prix: 10/09 Q 10/10 R"},
+        {"copies of a UID: the latest LAST-MODIFIED",
+         event("UID:q\nLAST-MODIFIED:20260301T000000Z\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:q\nLAST-MODIFIED:20260201T000000Z\nDTSTART:20261003T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/10 Q", "Japanese Grand Prix: 10/09 Q"},
+        {"an IANA zone without VTIMEZONE",
+         event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"a Windows zone without VTIMEZONE",
+         event("UID:w\nDTSTART;TZID=\"Tokyo Standard Time\":20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"floating times in the calendar's zone",
+         "X-WR-TIMEZONE:America/Toronto\n" +
+         event("UID:1\nDTSTART:20260522T123000\nSUMMARY:F1: Practice 1 (Canadian Grand Prix)\n") +
+         event("UID:2\nDTSTART:20260523T160000\nSUMMARY:F1: Qualifying (Canadian Grand Prix)\n") +
+         event("UID:3\nDTSTART:20260524T140000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
+         "Canadian Grand Prix: 05/23 P 05/24 Q 05/25 R", "Canadian Grand Prix: 05/22 P 05/23 Q 05/24 R"},
+        {"one Grand Prix under two keys",
+         event("UID:a/#GP17_2026_fp1\nDTSTART:20261009T023000Z\nSUMMARY:F1: FP1 (Japanese Grand Prix)\n") +
+         event("UID:a/#GP17_2026_qualifying\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:b\nDTSTART:20261011T050000Z\nSUMMARY:FORMULA 1 LENOVO JAPANESE GRAND PRIX 2026 - Race\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/08 P 10/09 Q 10/10 R"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shape);
+        const SeasonFile file = read_season_file(calendar(c.body));
+        for (const auto &[tz, expected] :
+             {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/Los_Angeles", c.los_angeles}}) {
+            SCOPED_TRACE(tz);
+            const LocalZone zone(tz);
+            EXPECT_EQ(days_and_kinds(file), expected);
+        }
+    }
+}
+
+// Zones the file names without defining them: the system's, by IANA or
+// Windows name; a Windows name ICU gives an old name for (Asia/Calcutta,
+// Europe/Kiev, which Debian 13 keeps only in tzdata-legacy) still finds its
+// zone; at most 16 a file are looked up.
+TEST(SeasonFile, ZonesTheFileDoesNotDefine)
+{
+    const auto race_at = [](const std::string &tzid, const std::string &time) {
+        return event("DTSTART;TZID=" + tzid + ":" + time + "\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n");
+    };
+    struct Case {
+        std::string tzid;
+        std::string time;
+        sys_seconds utc_time;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Asia/Tokyo", "20261011T140000", sys_days{2026y / October / 11} + 5h},
+        {"Europe/Paris", "20300707T150000", sys_days{2030y / July / 7} + 13h},
+        {"\"Tokyo Standard Time\"", "20261011T140000", sys_days{2026y / October / 11} + 5h},
+        {"\"India Standard Time\"", "20300707T150000", sys_days{2030y / July / 7} + 9h + 30min},
+        {"\"FLE Standard Time\"", "20300707T150000", sys_days{2030y / July / 7} + 12h},
+        {"Asia/Calcutta", "20300707T150000", sys_days{2030y / July / 7} + 9h + 30min},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tzid);
+        const SeasonFile file = read_season_file(calendar(race_at(c.tzid, c.time)));
+        ASSERT_EQ(refused(file), "");
+        ASSERT_EQ(file.grands_prix.size(), 1u);
+        EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc_time, {}}, DayKind::race}}));
+    }
+
+    // Seventeen zones: the seventeenth is not looked up.
+    const char *names[] = {"Asia/Tokyo",          "Europe/Paris",      "Europe/London",       "America/New_York",
+                           "Asia/Dubai",          "Asia/Shanghai",     "Asia/Singapore",      "Europe/Madrid",
+                           "Europe/Rome",         "Europe/Vienna",     "Europe/Monaco",       "Europe/Budapest",
+                           "Australia/Melbourne", "America/Sao_Paulo", "America/Mexico_City", "Asia/Baku",
+                           "Asia/Qatar"};
+    std::string body;
+    for (const char *name : names)
+        body += race_at(name, "20261011T140000");
+    const SeasonFile many = read_season_file(calendar(body));
+    EXPECT_EQ(many.skipped.by_reason[static_cast<std::size_t>(Skip::too_many_zones)], 1);
+    EXPECT_EQ(many.skipped.total(), 1);
+}
+
+// A zone name reaches the file system through libical: only a name of the
+// zone database's shape is looked up, so no path outside it is opened and
+// no FIFO waited on.
+TEST(SeasonFile, ZoneNamesNeverReachOtherFiles)
+{
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    const fs::path fifo = tmp.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tmp.path().c_str(), IN_OPEN), 0);
+    const std::string up = "../../../../../../../..";
+    for (const std::string &tzid :
+         {up + "/etc/passwd", up + fifo.string(), fifo.string(), std::string("Asia/../../../etc/passwd")}) {
+        SCOPED_TRACE(tzid);
+        const SeasonFile file = read_season_file(calendar(event("DTSTART;TZID=\"" + tzid +
+                                                                "\":20261011T140000\n"
+                                                                "SUMMARY:F1: Grand Prix (Japanese Grand Prix)\n")));
+        EXPECT_EQ(file.skipped.by_reason[static_cast<std::size_t>(Skip::unknown_zone)], 1);
+    }
+    char buffer[4096];
+    EXPECT_LT(read(watch, buffer, sizeof buffer), 0); // nothing in the folder was opened
+    close(watch);
+}
 
 // What stands at the path is refused without blocking when it is not a
 // readable regular file of a sane size.
@@ -661,7 +902,7 @@ TEST(SeasonFile, WhatStandsAtThePath)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(read_season_file_at(c.path).refused, c.refused);
+        EXPECT_EQ(refused(read_season_file_at(c.path)), c.refused);
     }
 }
 
@@ -695,11 +936,11 @@ TEST(SeasonFile, OnlyARegularFileIsOpened)
         return names;
     };
 
-    EXPECT_EQ(read_season_file_at(fifo).refused, "not a regular file");
-    EXPECT_EQ(read_season_file_at(link).refused, "not a regular file");
+    EXPECT_EQ(refused(read_season_file_at(fifo)), "not a regular file");
+    EXPECT_EQ(refused(read_season_file_at(link)), "not a regular file");
     EXPECT_EQ(opened(), std::vector<std::string>{});
     // The watch sees the opens that do happen.
-    EXPECT_EQ(read_season_file_at(season).refused, "");
+    EXPECT_EQ(refused(read_season_file_at(season)), "");
     EXPECT_EQ(opened(), std::vector<std::string>{"season.ics"});
     close(watch);
 }
@@ -712,9 +953,9 @@ TEST(SeasonFile, UnreadableFile)
     fs::copy_file(fixtures / "utc_2026.ics", path);
     chmod(path.c_str(), 0600);
     const std::string report = as_nobody([&] {
-        const std::string refused = read_season_file_at(path).refused;
+        const std::string why = refused(read_season_file_at(path));
         const std::string expected = std::string("cannot be read: ") + std::strerror(EACCES);
-        return refused == expected ? std::string() : "refused \"" + refused + "\", not \"" + expected + "\"";
+        return why == expected ? std::string() : "refused \"" + why + "\", not \"" + expected + "\"";
     });
     EXPECT_EQ(report, "");
 }

@@ -180,8 +180,8 @@ private slots:
         QTest::newRow("a season with an event left out is added, and says so")
             << Files{} << std::vector<Given>{{"calendar.ics", june_2026_bad_event}}
             << Files{{"2026.ics", june_2026_bad_event}} << std::optional(2026y / June)
-            << QStringLiteral("calendar.ics を追加しました。読み飛ばしたイベントがあります: 1 event skipped: 1 "
-                              "with an invalid date");
+            << QStringLiteral("calendar.ics を追加しました。5 件のうち 1 件のイベントを飛ばしました: "
+                              "日付が正しくないもの 1 件");
         QTest::newRow("a file name with markup is shown as it is written")
             << Files{} << std::vector<Given>{{"a<b>x.ics", "<b>Not found</b>\n"}} << Files{} << none
             << QStringLiteral("a<b>x.ics を読み込めませんでした: iCalendar のファイルではありません");

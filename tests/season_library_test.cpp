@@ -402,13 +402,18 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
                                   {{false, {}, 2026y / May / 3}, DayKind::race}}},
                                 {"", {}}},
                                {},
-                               "1 event skipped: 1 with an invalid date"}};
-    files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, "not an iCalendar file", {}}};
+                               {24, {1, 0, 0, 0, 2, 0}}}};
+    files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, {Refusal::cannot_read, 13}, {}}};
     const std::string text = format_season_cache(files);
     EXPECT_EQ(parse_season_cache(text), files);
     for (std::size_t n = 0; n < text.size(); ++n)
         ASSERT_FALSE(parse_season_cache(text.substr(0, n))) << n;
     EXPECT_FALSE(parse_season_cache(text + "F"));
+    // A cache written by another reader, whose header names another version,
+    // is read again from the files.
+    const std::string body = text.substr(text.find('\n') + 1);
+    EXPECT_FALSE(parse_season_cache("toriv season cache 2\n" + body));
+    EXPECT_FALSE(parse_season_cache("toriv season cache 3 0000000000000000\n" + body));
 }
 
 } // namespace

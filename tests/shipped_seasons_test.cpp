@@ -138,8 +138,8 @@ TEST_P(ShippedSeason, IsReadWholeWithEveryRaceAndSessionOfItsSources)
     const auto [year, count] = GetParam();
     const fs::path path = data_dir / "seasons" / (std::to_string(year) + ".ics");
     const SeasonFile file = read_season_file_at(path);
-    ASSERT_EQ(file.refused, "") << path;
-    EXPECT_EQ(file.skipped, "") << path;
+    ASSERT_TRUE(file.refused.empty()) << english_refusal(file.refused, file.skipped) << " " << path;
+    EXPECT_TRUE(file.skipped.empty()) << english_skipped(file.skipped) << " " << path;
     ASSERT_EQ(file.grands_prix.size(), count) << path;
 
     std::size_t sessions = 0;

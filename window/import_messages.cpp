@@ -15,46 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The reader's reasons and the program's own, in Japanese; a reason not in
-// the table is shown as it stands.
-QString japanese_reason(const std::string &reason)
-{
-    struct Reason {
-        const char *english; // the whole reason, or its start when it ends in a space
-        const char *japanese;
-    };
-    // clang-format off
-    static constexpr Reason reasons[] = {
-        {"empty",                                          "空のファイルです"},
-        {"over 1 MiB",                                     "1 MiB を超えています"},
-        {"contains NUL bytes",                             "NUL バイトを含んでいます"},
-        {"not an iCalendar file",                          "iCalendar のファイルではありません"},
-        {"not UTF-8 text",                                 "UTF-8 のテキストではありません"},
-        {"components nested too deeply",                   "入れ子が深すぎます"},
-        {"truncated: no END:VCALENDAR",                    "途中で切れています (END:VCALENDAR がありません)"},
-        {"a time-zone rule libical cannot expand cheaply", "展開できないタイムゾーンの規則があります"},
-        {"no Grand Prix session",                          "グランプリのセッションがありません"},
-        {"not a regular file",                             "通常のファイルではありません"},
-        {"only the built-in seasons 2002-2005 and 2009",   "組み込みのシーズン (2002～2005年と2009年) だけです"},
-        {"a vCalendar file (.vcs): only iCalendar files (.ics) are read",
-                                                           "vCalendar (.vcs) のファイルです。読み込めるのは iCalendar (.ics) だけです"},
-        {"not a season file: the name does not end in .ics",
-                                                           "名前が .ics で終わっていません"},
-        {"over ",                                          "大きすぎます: "},
-        {"a line over ",                                   "長すぎる行があります: "},
-        {"cannot be read: ",                               "読めません: "},
-    };
-    // clang-format on
-    for (const Reason &r : reasons) {
-        const std::string_view english = r.english;
-        if (english.ends_with(' ') && reason.starts_with(english))
-            return QString::fromUtf8(r.japanese) + QString::fromStdString(reason.substr(english.size()));
-        if (reason == english)
-            return QString::fromUtf8(r.japanese);
-    }
-    return QString::fromStdString(reason);
-}
-
 QString japanese_error(std::error_code error)
 {
     switch (error.value()) {
@@ -75,10 +35,11 @@ QString japanese_error(std::error_code error)
 
 } // namespace
 
-ImportProblem refused_problem(const fs::path &file, const std::string &reason)
+ImportProblem refused_problem(const fs::path &file, const Reason &reason, const Skipped &skipped)
 {
-    return {problem_line(file, reason),
-            QStringLiteral("%1 を読み込めませんでした: %2").arg(from_path(file.filename()), japanese_reason(reason))};
+    return {problem_line(file, english_refusal(reason, skipped)),
+            QStringLiteral("%1 を読み込めませんでした: %2")
+                .arg(from_path(file.filename()), QString::fromStdString(japanese_refusal(reason, skipped)))};
 }
 
 ImportProblem not_stored_problem(const fs::path &file, const fs::path &folder, std::error_code error,
@@ -98,15 +59,11 @@ ImportProblem not_stored_problem(const fs::path &file, const fs::path &folder, s
 
 std::optional<ImportProblem> skipped_problem(const fs::path &file, const SeasonFile &read)
 {
-    // The reader says what it left out as one English text ("3 events
-    // skipped: 2 with an invalid date, 1 with an unknown time zone"); once
-    // it gives counts and reason codes, this is where they become "24 件中 3
-    // 件を読み飛ばしました: ..." with each reason in Japanese.
     if (read.skipped.empty())
         return std::nullopt;
-    return ImportProblem{problem_line(file, read.skipped),
-                         QStringLiteral("%1 を追加しました。読み飛ばしたイベントがあります: %2")
-                             .arg(from_path(file.filename()), QString::fromStdString(read.skipped))};
+    return ImportProblem{problem_line(file, english_skipped(read.skipped)),
+                         QStringLiteral("%1 を追加しました。%2")
+                             .arg(from_path(file.filename()), QString::fromStdString(japanese_skipped(read.skipped)))};
 }
 
 void print_import_problems(std::span<const ImportProblem> problems)

@@ -28,8 +28,9 @@ struct ImportProblem {
     QString message;  // "f1.ics を読み込めませんでした: iCalendar のファイルではありません"
 };
 
-// A file that could not be added, for the reason given (in English).
-ImportProblem refused_problem(const std::filesystem::path &file, const std::string &reason);
+// A file that could not be added, for the reason given; the events skipped
+// say what emptied a file of its Grands Prix.
+ImportProblem refused_problem(const std::filesystem::path &file, const Reason &reason, const Skipped &skipped = {});
 
 // A usable file the folder could not take (folder empty: there is none),
 // shown for this run only.

@@ -16,7 +16,7 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
     SeasonImport import;
     std::vector<SeasonFile> added;
     for (const fs::path &path : files) {
-        if (const std::string reason = refused_by_name(path); !reason.empty()) {
+        if (const Reason reason = refused_by_name(path); !reason.empty()) {
             import.problems.push_back(refused_problem(path, reason));
             continue;
         }
@@ -28,8 +28,8 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         }
         const std::string bytes = std::move(read.bytes);
         SeasonFile file = read_season_file(bytes);
-        if (const std::string reason = unusable_reason(file); !reason.empty()) {
-            import.problems.push_back(refused_problem(path, reason));
+        if (const Reason reason = unusable_reason(file); !reason.empty()) {
+            import.problems.push_back(refused_problem(path, reason, file.skipped));
             continue;
         }
         if (auto skipped = skipped_problem(path, file))

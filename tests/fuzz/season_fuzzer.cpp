@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("the same bytes read differently the second time");
     if (file.refused.empty() == file.grands_prix.empty())
         fail("a file is either refused or has Grands Prix");
-    if (!file.skipped.empty() && (file.skipped[0] < '1' || file.skipped[0] > '9'))
-        fail("what was skipped does not start with a count");
+    if (file.skipped.total() > file.skipped.events)
+        fail("more events skipped than read");
     for (const toriv::FileGrandPrix &gp : file.grands_prix) {
         if (gp.name.empty() || !valid_utf8(gp.name))
             fail("a Grand Prix name that is empty or not UTF-8");
