@@ -61,9 +61,10 @@ std::optional<ImportProblem> skipped_problem(const fs::path &file, const SeasonF
 {
     if (read.skipped.empty())
         return std::nullopt;
-    return ImportProblem{problem_line(file, english_skipped(read.skipped)),
-                         QStringLiteral("%1 を追加しました。%2")
-                             .arg(from_path(file.filename()), QString::fromStdString(japanese_skipped(read.skipped)))};
+    return ImportProblem{
+        problem_line(file, english_skipped(read.skipped)),
+        QStringLiteral("%1 を追加しました。%2")
+            .arg(from_path(file.filename()), QString::fromStdString(japanese_skipped(read.skipped)))};
 }
 
 void print_import_problems(std::span<const ImportProblem> problems)

@@ -79,9 +79,9 @@ QStringList expected(std::chrono::year_month ym, QDate today)
 {
     const toriv::MonthView v = toriv::cal_cal(ym, ymd(today));
     QStringList all;
-    for (std::string_view s : {std::string_view(v.year_text), std::string_view(v.month_text), v.status,
-                               std::string_view(v.lines[0]), std::string_view(v.lines[1]),
-                               std::string_view(v.lines[2])})
+    for (std::string_view s :
+         {std::string_view(v.year_text), std::string_view(v.month_text), v.status, std::string_view(v.lines[0]),
+          std::string_view(v.lines[1]), std::string_view(v.lines[2])})
         all << QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     for (const toriv::Cell &c : v.cells) {
         all << QStringLiteral("%1 %2px %3%4 %5")
