@@ -35,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const toriv::FeedAddress again = toriv::feed_address(address.url);
         if (again.kind != toriv::FeedAddress::Kind::fetched || again.url != address.url)
             fail("a normalised address does not normalise to itself");
+        // The authority shown is at most "user@host:port": no password.
         const std::string shown = toriv::shown_url(address.url);
-        const std::size_t at = shown.find('@');
         const std::size_t start = shown.find("://") + 3;
-        if (at != std::string::npos && at > start && shown.find(':', start) < at)
+        const std::string authority = shown.substr(start, shown.find_first_of("/?#", start) - start);
+        const std::size_t at = authority.rfind('@');
+        if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
             fail("a password is shown");
     }
     return 0;
