@@ -8,7 +8,7 @@ mount namespace where /etc/ssl/certs is the system's bundle plus the test
 CA, rehashed. Nothing in the program is switched off. Where the namespace
 cannot be made the test is skipped, saying why.
 
-usage: feed_server_test.py TORIV_FETCH SEASON_FILES_FOLDER VERSION
+usage: feed_server_test.py TORIV_FETCH SEASON_FILES_FOLDER VERSION TORIV
 """
 
 import http.server
@@ -435,6 +435,22 @@ for r in runs:
     r.wait(60)
 check("together", "one copy, one record", len(home.copies()) == 1 and len(home.feeds()) == 1,
       "%s %s" % (list(home.copies()), home.feeds()))
+
+# The window given a webcal:// link, as a browser's handler starts it: it
+# paints, runs toriv-fetch (the one beside it), and the copy lands.
+toriv = sys.argv[4]
+home = Home("window")
+window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", "webcal://localhost:%d/ok" % port],
+                          env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+for _ in range(200):
+    if home.copies():
+        break
+    time.sleep(0.1)
+window.terminate()
+_, err = window.communicate(timeout=30)
+check("window", "subscribed from the window", list(home.copies().values()) == [GOOD] and len(home.feeds()) == 1,
+      repr(err))
 
 stop.set()
 shutil.rmtree(work, ignore_errors=True)
