@@ -42,12 +42,16 @@ std::string file_bytes(const fs::path &path)
     return bytes;
 }
 
-void replace_feed(const FeedPlaces &places, const std::string &url, const Subscription &feed)
+// False, with a line on stderr, when the record cannot be written.
+bool replace_feed(const FeedPlaces &places, const std::string &url, const Subscription &feed)
 {
-    change_feed_record(places.record, [&](std::vector<Subscription> &feeds) {
-        std::erase_if(feeds, [&](const Subscription &f) { return f.url == url || f.url == feed.url; });
-        feeds.push_back(feed);
-    });
+    if (change_feed_record(places.record, [&](std::vector<Subscription> &feeds) {
+            std::erase_if(feeds, [&](const Subscription &f) { return f.url == url || f.url == feed.url; });
+            feeds.push_back(feed);
+        }))
+        return true;
+    print_line(feed.url, "the subscription record " + places.record.string() + " cannot be written");
+    return false;
 }
 
 void remove_feed(const FeedPlaces &places, const std::string &url)
@@ -100,8 +104,7 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
     }
     if (!answer.moved_to.empty())
         feed.url = answer.moved_to;
-    replace_feed(places, old_url, feed);
-    return FetchStatus::good;
+    return replace_feed(places, old_url, feed) ? FetchStatus::good : FetchStatus::failed;
 }
 
 bool copy_exists(const FeedPlaces &places, const Subscription &feed)
