@@ -24,6 +24,9 @@ case "$1" in
 https://refused.example/*)
     echo "toriv-fetch: $1: not subscribed: could not connect (Connection refused)" >&2
     exit 1 ;;
+https://kept.example/*)
+    echo "toriv-fetch: $1: kept the stored copy: the server answered 500 Internal Server Error" >&2
+    exit 1 ;;
 esac
 exit 0
 )sh";
@@ -57,9 +60,10 @@ private slots:
         QStringList subscribed;
         const std::filesystem::path record = QFile::encodeName(tmp.path()).toStdString() + "/feeds.txt";
         toriv::FeedRunner runner(
-            program, {"webcal://good.example/f1.ics", "https://refused.example/f1.ics"}, record,
+            program,
+            {"webcal://good.example/f1.ics", "https://refused.example/f1.ics", "https://kept.example/f1.ics"}, record,
             [&](const std::string &line, const QString &message) {
-                QVERIFY(line.find("not subscribed") != std::string::npos);
+                QVERIFY(line.starts_with("toriv-fetch: "));
                 refused << message;
             },
             [&](const std::string &url) { subscribed << QString::fromStdString(url); });
@@ -73,12 +77,16 @@ private slots:
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(runs(tmp).size(), 3, 20000);
-        QCOMPARE(runs(tmp), (QStringList{"webcal://good.example/f1.ics", "https://refused.example/f1.ics", "-"}));
+        QTRY_COMPARE_WITH_TIMEOUT(runs(tmp).size(), 4, 20000);
+        QCOMPARE(runs(tmp), (QStringList{"webcal://good.example/f1.ics", "https://refused.example/f1.ics",
+                                         "https://kept.example/f1.ics", "-"}));
         QCOMPARE(subscribed, QStringList{"webcal://good.example/f1.ics"});
-        QCOMPARE(refused.size(), 1);
-        QCOMPARE(refused[0], QStringLiteral("https://refused.example/f1.ics を購読できませんでした: "
-                                            "接続できませんでした"));
+        QCOMPARE(refused,
+                 (QStringList{
+                     QStringLiteral("https://refused.example/f1.ics を購読できませんでした: "
+                                    "接続できませんでした"),
+                     QStringLiteral("https://kept.example/f1.ics を更新できませんでした (前回の内容を表示します): "
+                                    "サーバーの応答: 500 Internal Server Error")}));
     }
 
     // Nothing given and nothing subscribed: no program is started at all.

@@ -1,6 +1,7 @@
 #include "feed_runner.h"
 
 #include "feeds/feed_files.h"
+#include "feeds/feed_url.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -137,17 +138,24 @@ void FeedRunner::finished(int status)
         if (status == 0) {
             subscribed_(running_);
         } else {
-            // "toriv-fetch: <address>: not subscribed: <reason>"
+            // "toriv-fetch: <address>: not subscribed: <reason>", or for a
+            // feed subscribed before "...: kept the stored copy: <reason>".
             const std::string line = err.trimmed().toStdString();
-            constexpr std::string_view marker = ": not subscribed: ";
-            const std::size_t at = line.find(marker);
             const std::size_t start = std::string_view("toriv-fetch: ").size();
-            const QString shown = at == std::string::npos || at < start
-                                      ? QString()
-                                      : QString::fromStdString(line.substr(start, at - start));
-            const QString why = at == std::string::npos ? QStringLiteral("取得できませんでした")
-                                                        : japanese_feed_reason(line.substr(at + marker.size()));
-            refused_(line, QStringLiteral("%1 を購読できませんでした: %2").arg(shown, why));
+            QString text = QStringLiteral("%1 を購読できませんでした: %2");
+            std::string_view marker = ": not subscribed: ";
+            std::size_t at = line.find(marker);
+            if (at == std::string::npos) {
+                marker = ": kept the stored copy: ";
+                at = line.find(marker);
+                text = QStringLiteral("%1 を更新できませんでした (前回の内容を表示します): %2");
+            }
+            const bool known = at != std::string::npos && at > start && line.starts_with("toriv-fetch: ");
+            const QString shown = known ? QString::fromStdString(line.substr(start, at - start))
+                                        : QString::fromStdString(shown_url(running_));
+            const QString why = known ? japanese_feed_reason(line.substr(at + marker.size()))
+                                      : QStringLiteral("取得できませんでした");
+            refused_(line, text.arg(shown, why));
         }
     }
     running_.clear();
