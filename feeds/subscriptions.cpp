@@ -3,6 +3,7 @@
 #include "feed_url.h"
 #include "seasons/season_file.h"
 #include "seasons/season_store.h"
+#include "seasons/seasons.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,6 +73,16 @@ Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const
     std::error_code ignored;
     fs::remove(folder / gone.copy, ignored);
     return {true, "Unsubscribed from " + shown_url(gone.url) + "\n"};
+}
+
+std::optional<std::chrono::year_month> feed_next_month(const std::string &url, const fs::path &folder,
+                                                       std::chrono::year_month_day today)
+{
+    const FeedAddress address = feed_address(url);
+    if (address.kind != FeedAddress::Kind::fetched)
+        return std::nullopt;
+    const std::vector<SeasonFile> files{read_season_file_at(folder / feed_copy_name(address.url))};
+    return next_grand_prix_month(Seasons::from_files(files), today);
 }
 
 } // namespace toriv

@@ -10,7 +10,9 @@
 
 #include "feed_files.h"
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace toriv {
@@ -27,5 +29,11 @@ struct Unsubscribed {
 };
 Unsubscribed unsubscribe(const std::string &which, const std::filesystem::path &record,
                          const std::filesystem::path &folder);
+
+// The month of the next Grand Prix in the copy of the feed at url (as given:
+// webcal:// or https://), where the window moves once the first copy has
+// landed; nothing when there is no copy or every Grand Prix in it has ended.
+std::optional<std::chrono::year_month> feed_next_month(const std::string &url, const std::filesystem::path &folder,
+                                                       std::chrono::year_month_day today);
 
 } // namespace toriv

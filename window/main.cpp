@@ -1,7 +1,4 @@
-#include "feeds/feed_url.h"
 #include "feeds/subscriptions.h"
-#include "seasons/season_store.h"
-#include "seasons/seasons.h"
 #include "window/app_setup.h"
 #include "window/command_line.h"
 #include "window/feed_runner.h"
@@ -88,11 +85,8 @@ int main(int argc, char *argv[])
         [&window, opened_on](const std::string &url) {
             if (std::pair(window.cal_year(), window.cal_month()) != opened_on)
                 return;
-            const toriv::FeedAddress address = toriv::feed_address(url);
-            const auto copy = toriv::user_season_folder() / toriv::feed_copy_name(address.url);
-            const std::vector<toriv::SeasonFile> files{toriv::read_season_file_at(copy)};
-            if (const auto month = toriv::next_grand_prix_month(toriv::Seasons::from_files(files),
-                                                                toriv::to_year_month_day(QDate::currentDate())))
+            if (const auto month = toriv::feed_next_month(url, toriv::user_season_folder(),
+                                                          toriv::to_year_month_day(QDate::currentDate())))
                 window.show_month(*month);
         });
     if (feeds.has_work())
