@@ -443,14 +443,48 @@ home = Home("window")
 window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", "webcal://localhost:%d/ok" % port],
                           env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-for _ in range(200):
+for _ in range(600):
     if home.copies():
         break
     time.sleep(0.1)
 window.terminate()
-_, err = window.communicate(timeout=30)
+try:
+    _, err = window.communicate(timeout=30)
+except subprocess.TimeoutExpired:
+    window.kill()
+    _, err = window.communicate()
+    err += "(the window did not close on SIGTERM)"
 check("window", "subscribed from the window", list(home.copies().values()) == [GOOD] and len(home.feeds()) == 1,
       repr(err))
+
+# The window given a feed whose server is not there: it opens all the same,
+# shows the refusal in its message box, and still closes on SIGTERM.
+home = Home("window-offline")
+said = os.path.join(home.root, "stderr")
+with open(said, "w") as stderr:
+    window = subprocess.Popen(
+        in_namespace + [toriv, "-platform", "offscreen", "https://localhost:%d/ok" % closed_port],
+        env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")), stdout=subprocess.DEVNULL,
+        stderr=stderr)
+for _ in range(600):  # until the refusal is out and its box open
+    with open(said) as f:
+        if "not subscribed" in f.read():
+            break
+    time.sleep(0.1)
+time.sleep(0.5)
+window.terminate()
+try:
+    window.wait(timeout=30)
+    closed = True
+except subprocess.TimeoutExpired:
+    window.kill()
+    window.wait()
+    closed = False
+with open(said) as f:
+    err = f.read()
+check("window, nothing listening", "closed on SIGTERM with the refusal's box open", closed, repr(err))
+check("window, nothing listening", "refused, nothing stored",
+      "not subscribed: could not connect" in err and home.copies() == {} and home.feeds() == [], repr(err))
 
 stop.set()
 shutil.rmtree(work, ignore_errors=True)

@@ -2,6 +2,7 @@
 
 #include "feeds/feed_files.h"
 #include "feeds/feed_url.h"
+#include "window/season_import.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,6 +27,13 @@ constexpr std::chrono::seconds shortest_wait{60};
 constexpr std::chrono::seconds longest_wait = std::chrono::hours(24);
 
 } // namespace
+
+void show_feed_problem(QWidget &window, const std::string &line, const QString &message)
+{
+    SeasonImport refused;
+    refused.problems.push_back({line, message});
+    show_import_problems(refused, &window);
+}
 
 QString fetch_program()
 {
@@ -94,6 +102,15 @@ FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::file
             queue_.emplace_back();
         run_next();
     });
+}
+
+FeedRunner::~FeedRunner()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.disconnect(this);
+    process_.kill();
+    process_.waitForFinished(1000);
 }
 
 bool FeedRunner::has_work() const

@@ -41,6 +41,9 @@ public:
 
     FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
                Subscribed subscribed, QObject *parent = nullptr);
+    // Ends a run still going: toriv-fetch stores whole files only, so a
+    // fetch cut short leaves the copy as it was.
+    ~FeedRunner() override;
 
     // Starts the first run just after the window's first paint.
     void start_after_first_paint(QWidget *window);
@@ -67,6 +70,11 @@ private:
     QTimer due_;
     QWidget *window_ = nullptr;
 };
+
+// The message box of a refused subscription, as for a refused file, until
+// the user closes it; it belongs to the window, so a termination signal
+// that closes the window ends the program all the same.
+void show_feed_problem(QWidget &window, const std::string &line, const QString &message);
 
 // A reason toriv-fetch gives, in Japanese; one it does not know as it stands.
 QString japanese_feed_reason(const std::string &reason);

@@ -78,9 +78,7 @@ int main(int argc, char *argv[])
     toriv::FeedRunner feeds(
         toriv::fetch_program(), command_line.urls, toriv::feed_record_file(),
         [&window](const std::string &line, const QString &message) {
-            toriv::SeasonImport refused;
-            refused.problems.push_back({line, message});
-            toriv::show_import_problems(refused, &window);
+            toriv::show_feed_problem(window, line, message);
         },
         [&window, opened_on](const std::string &url) {
             if (std::pair(window.cal_year(), window.cal_month()) != opened_on)
