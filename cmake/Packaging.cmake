@@ -35,9 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt and the C++ run-time come from the binary; the Japanese face it draws
 # every text in, and Qt's Japanese translation of its own texts (a context
-# menu, a message box's buttons), do not.
+# menu, a message box's buttons), do not, nor the certificates toriv-fetch
+# checks a feed's server against (a minimal system has none).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-takao-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-takao-gothic, qt6-translations-l10n, ca-certificates")
 # The window runs through X11 wherever there is one (XWayland included), so
 # Qt's Wayland platform plugin is only needed on a session with no X at all:
 # recommended, which apt installs by default, rather than required.

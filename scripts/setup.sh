@@ -34,7 +34,8 @@ package="
 # accessibility bus and a screen reader's view of it; the package's checkers,
 # and gio for what a desktop offers for a media type; clang for the fuzzer
 # and the sanitizers; a mount namespace for the file system faults; git for
-# the check of the fresh-root script's mounts on a checkout.
+# the check of the fresh-root script's mounts on a checkout; the system's
+# certificates and openssl for the feeds' local HTTPS server and its CA.
 test="
     libgtest-dev
     libgmock-dev
@@ -62,6 +63,8 @@ test="
     libclang-rt-dev
     util-linux
     git
+    ca-certificates
+    openssl
 "
 
 case "${1:-test}" in

@@ -4,6 +4,8 @@
 # the usage to stderr and exits 2 before any file is read or stored; Qt's own
 # options still reach Qt. With no display to open, an option that reaches Qt
 # shows in what Qt says before the program exits with status 1.
+# Addresses: file:// is the file it names, "f1:2026.ics" stays a file, and
+# the subscriptions are listed and removed by address or number.
 #   command_line_test.sh TORIV VERSION SEASON_FILES
 set -eu
 toriv=$1
@@ -26,7 +28,7 @@ while IFS='|' read -r status stream words args; do
     got=0
     # shellcheck disable=SC2086 # the arguments are split as a shell would
     env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$work/data" \
-        XDG_CACHE_HOME="$work/cache" "$toriv" $args >"$work/stdout" 2>"$work/stderr" </dev/null || got=$?
+        XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" "$toriv" $args >"$work/stdout" 2>"$work/stderr" </dev/null || got=$?
     what="toriv $args"
     if [ "$got" -ne "$status" ]; then
         echo "FAIL: $what: exit status $got, not $status; stderr: $(cat "$work/stderr")" >&2
@@ -54,5 +56,12 @@ done <<END
 1|stderr|Qt platform plugin "nosuch"|-style Fusion -reverse -qwindowtitle x -platform nosuch
 1|stderr|could not connect to display :64999|-display :64999 -platform xcb
 1|stderr|no display|-- -x
+0|stdout|webcal://, webcals:// or https://|--help
+0|stdout|--subscriptions|--help
+0|stdout|No subscriptions.|--subscriptions
+1|stderr|no subscription 1|--unsubscribe 1
+1|stderr|no subscription webcal://example.org/f1.ics?token=…|--unsubscribe webcal://example.org/f1.ics?token=s3cret
+1|stderr|f1:2026.ics: cannot be read|f1:2026.ics -platform nosuch
+1|stderr|toriv: /nonexistent/F1 2026.ics: cannot be read|file:///nonexistent/F1%202026.ics -platform nosuch
 END
 [ "$failures" -eq 0 ] || fail "$failures of the command lines above"

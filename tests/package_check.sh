@@ -70,6 +70,10 @@ case "$depends" in
     *libical*) ;;
     *) fail "Depends lacks libical, which reads the season files: $depends" ;;
 esac
+case "$depends" in
+    *ca-certificates*) ;;
+    *) fail "Depends lacks ca-certificates, which toriv-fetch checks servers against: $depends" ;;
+esac
 case "$(dpkg-deb --field "$deb" Recommends)" in
     *qt6-wayland*) ;;
     *) fail "Recommends lacks Qt's Wayland platform plugin (qt6-wayland)" ;;
@@ -78,7 +82,9 @@ esac
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/toriv \
+         usr/libexec/toriv/toriv-fetch \
          usr/share/applications/toriv.desktop \
+         usr/share/applications/toriv-webcal.desktop \
          usr/share/icons/hicolor/32x32/apps/toriv.png \
          usr/share/icons/hicolor/scalable/apps/toriv.svg \
          usr/share/metainfo/org.example.toriv.metainfo.xml \
@@ -88,9 +94,10 @@ for f in usr/bin/toriv \
     [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 
-desktop="$root/usr/share/applications/toriv.desktop"
-said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $said"
-[ -z "$said" ] || fail "desktop-file-validate is not silent: $said"
+for desktop in "$root/usr/share/applications/toriv-webcal.desktop" "$root/usr/share/applications/toriv.desktop"; do
+    said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $said"
+    [ -z "$said" ] || fail "desktop-file-validate is not silent: $said"
+done
 echo "package_check: desktop-file-validate: clean"
 
 # "Open with" for a downloaded season: with the unpacked tree as the system's
@@ -104,6 +111,13 @@ offered="$(env PATH="$root/usr/bin:$PATH" HOME="$scratch/mime-home" XDG_DATA_HOM
 printf '%s\n' "$offered" | grep -q "^[[:space:]]*toriv.desktop$" ||
     fail "the entry is not offered for text/calendar: $offered"
 echo "package_check: offered for text/calendar"
+# A browser's webcal:// link goes to the hidden entry.
+offered="$(env PATH="$root/usr/bin:$PATH" HOME="$scratch/mime-home" XDG_DATA_HOME="$scratch/mime-home/data" \
+    XDG_CONFIG_HOME="$scratch/mime-home/config" XDG_DATA_DIRS="$root/usr/share:/usr/share" \
+    gio mime x-scheme-handler/webcal 2>&1)" || fail "gio mime x-scheme-handler/webcal: $offered"
+printf '%s\n' "$offered" | grep -q "^[[:space:]]*toriv-webcal.desktop$" ||
+    fail "the hidden entry is not offered for webcal:// links: $offered"
+echo "package_check: offered for webcal:// links"
 
 metainfo="$root/usr/share/metainfo/org.example.toriv.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"

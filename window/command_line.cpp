@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "feeds/feed_url.h"
 #include "seasons/season_library.h"
 
 #include <algorithm>
@@ -42,6 +43,14 @@ CommandLine read_command_line(int argc, char *argv[])
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (options && is_url_argument(arg)) {
+            const FeedAddress address = feed_address(arg);
+            if (address.kind == FeedAddress::Kind::local_file)
+                line.files.emplace_back(address.local_path);
+            else
+                line.urls.emplace_back(arg); // toriv-fetch says why when it is refused
+            continue;
+        }
         if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
             line.files.emplace_back(argv[i]);
             continue;
@@ -57,6 +66,15 @@ CommandLine read_command_line(int argc, char *argv[])
         } else if (name == "version") {
             if (line.action == Action::run)
                 line.action = Action::version;
+        } else if (name == "subscriptions") {
+            if (line.action == Action::run)
+                line.action = Action::subscriptions;
+        } else if (name == "unsubscribe" && i + 1 < argc) {
+            if (line.action == Action::run) {
+                line.action = Action::unsubscribe;
+                line.unsubscribe = argv[i + 1];
+            }
+            ++i;
         } else if (std::ranges::find(qt_options_with_value, name) != qt_options_with_value.end()) {
             line.qt_arguments.push_back(argv[i]);
             if (i + 1 < argc)
@@ -76,7 +94,8 @@ CommandLine read_command_line(int argc, char *argv[])
 std::string usage()
 {
     const std::filesystem::path folder = user_season_folder();
-    return "Usage: toriv [--] [FILE.ics]...\n"
+    return "Usage: toriv [--] [FILE.ics | URL]...\n"
+           "       toriv --subscriptions | --unsubscribe URL|N\n"
            "       toriv --help | --version\n"
            "Shows a month calendar that marks the Formula One race weekends.\n"
            "\n"
@@ -91,9 +110,20 @@ std::string usage()
            "named with the reason, on stderr and in a message box. Deleting a file from\n"
            "that folder removes its season; an open window follows the folder.\n"
            "\n"
+           "Each URL (webcal://, webcals:// or https://) is a season feed to subscribe to:\n"
+           "it is fetched over HTTPS once the window shows, stored in that folder, and\n"
+           "fetched again while a window is open, as often as the feed asks (every 12\n"
+           "hours by default). Plain http:// and other schemes are refused; a file://\n"
+           "URL is the file it names. Deleting a feed's copy ends its subscription.\n"
+           "\n"
+
            "  -h, --help  print this help and exit\n"
            "  --version   print the program's name and version and exit\n"
            "  --          every argument after it is a FILE\n"
+           "  --subscriptions\n"
+           "              list the feeds, numbered, and exit\n"
+           "  --unsubscribe URL|N\n"
+           "              remove that feed and its copy, and exit\n"
            "Qt's own options, such as -platform and -display, are accepted too; any\n"
            "other option is refused with this text and exit status 2.\n";
 }

@@ -1,5 +1,10 @@
-// The program's command line: "toriv [--] [FILE]...", --help, --version, and
-// Qt's own options (-platform NAME, -display NAME, ...) left to Qt.
+// The program's command line: "toriv [--] [FILE|URL]...", --help, --version,
+// --subscriptions, --unsubscribe URL|N, and Qt's own options (-platform
+// NAME, -display NAME, ...) left to Qt.
+//
+// An argument is an address only when it starts with "scheme://" (see
+// feeds/feed_url.h): a file:// address is taken as the file it names, any
+// other is a feed to subscribe to; "f1:2026.ics" stays a file.
 //
 // Files are taken apart from Qt's options before the application exists,
 // so that they are added even where no display can be opened, and Qt never
@@ -19,11 +24,15 @@
 namespace toriv {
 
 struct CommandLine {
-    enum class Action : std::uint8_t { run, help, version, refuse };
+    enum class Action : std::uint8_t { run, help, version, refuse, subscriptions, unsubscribe };
     Action action = Action::run;
     // For refuse: the first option that is neither the program's nor Qt's.
     std::string unknown_option;
     std::vector<std::filesystem::path> files;
+    // Feed addresses, as given.
+    std::vector<std::string> urls;
+    // For unsubscribe: the address or number in the list.
+    std::string unsubscribe;
     // The program's name and Qt's options, as QApplication takes them:
     // count() arguments, then a null pointer.
     std::vector<char *> qt_arguments;

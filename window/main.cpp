@@ -1,5 +1,7 @@
+#include "feeds/subscriptions.h"
 #include "window/app_setup.h"
 #include "window/command_line.h"
+#include "window/feed_runner.h"
 #include "window/position_store.h"
 #include "window/season_import.h"
 #include "window/season_source.h"
@@ -28,6 +30,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "toriv: unknown option %s\n%s", command_line.unknown_option.c_str(),
                      toriv::usage().c_str());
         return toriv::usage_error_status;
+    case toriv::CommandLine::Action::subscriptions:
+        std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder()).c_str(), stdout);
+        return 0;
+    case toriv::CommandLine::Action::unsubscribe: {
+        const auto done =
+            toriv::unsubscribe(command_line.unsubscribe, toriv::feed_record_file(), toriv::user_season_folder());
+        std::fputs(done.line.c_str(), done.ok ? stdout : stderr);
+        return done.ok ? 0 : 1;
+    }
     }
     // Before the display is opened: a season opened where there is none is
     // still added.
@@ -60,6 +71,26 @@ int main(int argc, char *argv[])
     if (import.month)
         window.show_month(*import.month);
     window.show();
+
+    // The feeds are fetched by a program of their own, after the first
+    // paint; a new copy reaches the window through the watch above. The
+    // first subscription moves the window to the feed's next Grand Prix,
+    // unless the user has stepped to another month meanwhile.
+    const auto opened_on = std::pair(window.cal_year(), window.cal_month());
+    toriv::FeedRunner feeds(
+        toriv::fetch_program(), command_line.urls, toriv::feed_record_file(),
+        [&window](const std::string &line, const QString &message) {
+            toriv::show_feed_problem(window, line, message);
+        },
+        [&window, opened_on](const std::string &url) {
+            if (std::pair(window.cal_year(), window.cal_month()) != opened_on)
+                return;
+            if (const auto month = toriv::feed_next_month(url, toriv::user_season_folder(),
+                                                          toriv::to_year_month_day(QDate::currentDate())))
+                window.show_month(*month);
+        });
+    if (feeds.has_work())
+        feeds.start_after_first_paint(&window);
     toriv::close_on_termination_signals(window);
     return app.exec();
 }

@@ -1,0 +1,14 @@
+// What the season reader says of a feed's body: the one place the feeds
+// meet the reader, which never learns of the network.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace toriv {
+
+// Why the bytes are not a usable season, in English as for a file given to
+// the program; empty when they are.
+std::string refused_season(std::string_view bytes);
+
+} // namespace toriv

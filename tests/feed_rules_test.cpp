@@ -1,0 +1,221 @@
+// The feeds' pure rules: which arguments are addresses and which are
+// fetched, how an address is shown and named, when a feed is fetched
+// again, and the subscription record's text.
+#include "feeds/feed_record.h"
+#include "feeds/feed_url.h"
+#include "feeds/refresh.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::chrono_literals;
+using toriv::FeedAddress;
+
+namespace {
+
+TEST(FeedUrl, AnArgumentIsAnAddressOnlyWithSchemeAndTwoSlashes)
+{
+    struct Case {
+        const char *argument;
+        bool url;
+    };
+    for (const Case &c :
+         {Case{"webcal://example.org/f1.ics", true}, Case{"https://example.org/", true},
+          Case{"file:///home/ann/f1.ics", true}, Case{"ftp://example.org/f1.ics", true}, Case{"f1:2026.ics", false},
+          Case{"/home/ann/f1.ics", false}, Case{"f1.ics", false}, Case{"data:text/calendar,BEGIN", false},
+          Case{"://example.org", false}, Case{"1http://example.org", false}})
+        EXPECT_EQ(toriv::is_url_argument(c.argument), c.url) << c.argument;
+}
+
+TEST(FeedUrl, WhatIsFetchedRefusedOrOpened)
+{
+    struct Case {
+        const char *given;
+        FeedAddress::Kind kind;
+        const char *result; // the fetched address, the local path, or a word of the reason
+    };
+    using enum FeedAddress::Kind;
+    // clang-format off
+    const Case cases[] = {
+        {"webcal://example.org/f1.ics",            fetched,    "https://example.org/f1.ics"},
+        {"webcals://example.org/f1.ics",           fetched,    "https://example.org/f1.ics"},
+        {"WEBCAL://Example.ORG:443/f1.ics#top",    fetched,    "https://example.org/f1.ics"},
+        {"https://example.org",                    fetched,    "https://example.org/"},
+        {"https://example.org:8443/a?token=x",     fetched,    "https://example.org:8443/a?token=x"},
+        {"https://ann:secret@example.org/a",       fetched,    "https://ann:secret@example.org/a"},
+        {"https://[::1]:4443/f1.ics",              fetched,    "https://[::1]:4443/f1.ics"},
+        {"http://example.org/f1.ics",              refused,    "plain http"},
+        {"ftp://example.org/f1.ics",               refused,    "ftp:"},
+        {"https:///f1.ics",                        refused,    "host"},
+        {"https://exa mple.org/",                  refused,    "spaces"},
+        {"https://example.org:99999/",             refused,    "host"},
+        {"https://example.org:0/",                 refused,    "host"},
+        {"https://example.org:/",                  refused,    "host"},
+        {"file:///home/ann/F1%202026.ics",         local_file, "/home/ann/F1 2026.ics"},
+        {"file://localhost/tmp/f1.ics",            local_file, "/tmp/f1.ics"},
+        {"file://server/share/f1.ics",             refused,    "another computer"},
+        {"file:///tmp/%00.ics",                    refused,    "%-escape"},
+        {"file:///tmp/%4.ics",                     refused,    "%-escape"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        const FeedAddress address = toriv::feed_address(c.given);
+        EXPECT_EQ(address.kind, c.kind) << c.given;
+        switch (c.kind) {
+        case fetched:
+            EXPECT_EQ(address.url, c.result) << c.given;
+            break;
+        case local_file:
+            EXPECT_EQ(address.local_path, c.result) << c.given;
+            break;
+        case refused:
+            EXPECT_NE(address.refused.find(c.result), std::string::npos) << c.given << ": " << address.refused;
+            break;
+        }
+    }
+}
+
+TEST(FeedUrl, WebcalAndHttpsOfOneAddressAreOneFeedWithOneCopyName)
+{
+    const std::string a = toriv::feed_address("webcal://Example.org/f1.ics").url;
+    const std::string b = toriv::feed_address("https://example.org:443/f1.ics").url;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(toriv::feed_copy_name(a), toriv::feed_copy_name(b));
+    EXPECT_NE(toriv::feed_copy_name(a), toriv::feed_copy_name("https://example.org/f2.ics"));
+    EXPECT_TRUE(toriv::is_feed_copy_name(toriv::feed_copy_name(a)));
+    for (const char *name : {"feed-0123456789abcdeF.ics", "feed-0123.ics", "../feed-0123456789abcdef.ics",
+                             "feed-0123456789abcdef.ics.tmp"})
+        EXPECT_FALSE(toriv::is_feed_copy_name(name)) << name;
+}
+
+TEST(FeedUrl, PasswordsAndQueryValuesAreNeverShown)
+{
+    EXPECT_EQ(toriv::shown_url("https://ann:secret@example.org/f1.ics?token=abc&year=2027#x"),
+              "https://ann@example.org/f1.ics?token=…&year=…");
+    EXPECT_EQ(toriv::shown_url("webcal://example.org/f1.ics?abc"), "webcal://example.org/f1.ics?…");
+    EXPECT_EQ(toriv::shown_url("https://example.org/f1.ics"), "https://example.org/f1.ics");
+    EXPECT_EQ(toriv::shown_url("https://a:b@example.org"), "https://a@example.org");
+}
+
+TEST(Refresh, DurationsAsTheCalendarWritesThem)
+{
+    EXPECT_EQ(toriv::parse_ical_duration("PT12H"), 12h);
+    EXPECT_EQ(toriv::parse_ical_duration("P1D"), 24h);
+    EXPECT_EQ(toriv::parse_ical_duration("P1W"), 168h);
+    EXPECT_EQ(toriv::parse_ical_duration("P1DT2H30M5S"), 26h + 30min + 5s);
+    EXPECT_EQ(toriv::parse_ical_duration("+PT1H"), 1h);
+    for (const char *bad : {"", "P", "PT", "-PT1H", "PT1D", "P1H", "12H", "PT1H1", "P99999999999D", "PTT1H"})
+        EXPECT_EQ(toriv::parse_ical_duration(bad), std::nullopt) << bad;
+}
+
+TEST(Refresh, TheIntervalAFeedAsksForHeldBetweenAnHourAndAWeek)
+{
+    struct Case {
+        const char *ics;
+        std::chrono::seconds interval;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"BEGIN:VCALENDAR\r\nX-PUBLISHED-TTL:PT6H\r\nBEGIN:VEVENT\r\n",                   6h},
+        {"BEGIN:VCALENDAR\nREFRESH-INTERVAL;VALUE=DURATION:P2D\nX-PUBLISHED-TTL:PT6H\n", 48h},
+        {"BEGIN:VCALENDAR\nX-PUBLISHED-TTL:PT6H\nREFRESH-INTERVAL;VALUE=DURATION:P2D\n", 48h},
+        {"BEGIN:VCALENDAR\nx-published-ttl:PT10M\n",                                     1h},
+        {"BEGIN:VCALENDAR\nX-PUBLISHED-TTL:P30D\n",                                      168h},
+        {"BEGIN:VCALENDAR\nX-PUBLISHED-TTL:soon\n",                                      12h},
+        {"BEGIN:VCALENDAR\nBEGIN:VEVENT\nX-PUBLISHED-TTL:PT2H\nEND:VEVENT\n",            12h},
+        {"BEGIN:VCALENDAR\nX-PUBLISHED-TTL-OTHER:PT2H\n",                                12h},
+        {"",                                                                             12h},
+    };
+    // clang-format on
+    for (const Case &c : cases)
+        EXPECT_EQ(toriv::refresh_interval(toriv::asked_refresh(c.ics)), c.interval) << c.ics;
+}
+
+TEST(Refresh, FailuresBackOffFromAQuarterHourToADayAndHonourRetryAfter)
+{
+    EXPECT_EQ(toriv::failure_wait(1, std::nullopt), 15min);
+    EXPECT_EQ(toriv::failure_wait(2, std::nullopt), 30min);
+    EXPECT_EQ(toriv::failure_wait(3, std::nullopt), 1h);
+    EXPECT_EQ(toriv::failure_wait(7, std::nullopt), 16h);
+    EXPECT_EQ(toriv::failure_wait(8, std::nullopt), 24h);
+    EXPECT_EQ(toriv::failure_wait(1000, std::nullopt), 24h);
+    EXPECT_EQ(toriv::failure_wait(3, 2h), 2h);
+    EXPECT_EQ(toriv::failure_wait(3, 10min), 1h);
+    EXPECT_EQ(toriv::failure_wait(1, std::chrono::seconds(std::chrono::days(365))), std::chrono::days(7));
+}
+
+TEST(Refresh, RetryAfterInSecondsOrAsADate)
+{
+    const std::chrono::sys_seconds now = std::chrono::sys_days(std::chrono::year(1994) / 11 / 6) + 8h;
+    EXPECT_EQ(toriv::parse_retry_after("120", now), 120s);
+    EXPECT_EQ(toriv::parse_retry_after(" 120 ", now), 120s);
+    EXPECT_EQ(toriv::parse_retry_after("Sun, 06 Nov 1994 08:49:37 GMT", now), 49min + 37s);
+    EXPECT_EQ(toriv::parse_retry_after("Sat, 05 Nov 1994 08:49:37 GMT", now), 0s);
+    for (const char *bad : {"", "-5", "soon", "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT",
+                            "Sun, 06 Foo 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT"})
+        EXPECT_EQ(toriv::parse_retry_after(bad, now), std::nullopt) << bad;
+}
+
+toriv::Subscription feed(const char *url)
+{
+    toriv::Subscription f;
+    f.url = url;
+    f.copy = toriv::feed_copy_name(url);
+    f.last_success = std::chrono::sys_seconds(1'800'000'000s);
+    f.last_attempt = std::chrono::sys_seconds(1'800'000'100s);
+    f.next_due = std::chrono::sys_seconds(1'800'043'300s);
+    f.failures = 2;
+    f.etag = "W/\"abc\"";
+    f.last_modified = "Sun, 06 Nov 2026 08:49:37 GMT";
+    return f;
+}
+
+TEST(FeedRecord, WrittenFeedsReadBackTheSame)
+{
+    const std::vector<toriv::Subscription> feeds = {feed("https://example.org/f1.ics"),
+                                                    feed("https://ann:k@example.net/a?token=x")};
+    EXPECT_EQ(toriv::parse_feed_record(toriv::format_feed_record(feeds)), feeds);
+    EXPECT_EQ(toriv::parse_feed_record(toriv::format_feed_record({})), std::vector<toriv::Subscription>{});
+}
+
+TEST(FeedRecord, ADamagedLineIsLeftOutAndTheOthersKept)
+{
+    const toriv::Subscription good = feed("https://example.org/f1.ics");
+    const std::string head = "toriv feeds 1\n";
+    const std::string good_line = toriv::format_feed_record(std::vector{good}).substr(head.size());
+    const std::string copy = good.copy;
+    // clang-format off
+    const std::string damaged[] = {
+        "http://example.org/x.ics\t" + copy + "\t0\t0\t0\t0\t\t\n",                 // not fetched
+        "webcal://example.org/x.ics\t" + copy + "\t0\t0\t0\t0\t\t\n",               // not normalised
+        "https://example.org/x.ics\t../../.bashrc\t0\t0\t0\t0\t\t\n",               // a name not made here
+        "https://example.org/x.ics\tfeed-0000000000000000.ics\t-1\t0\t0\t0\t\t\n",   // negative time
+        "https://example.org/x.ics\tfeed-0000000000000000.ics\t0\t0\t0\t99999\t\t\n",// failures out of range
+        "https://example.org/x.ics\tfeed-0000000000000000.ics\t0\t0\t0\t0\t\t\t\n",  // a field too many
+        "https://example.org/x.ics\tfeed-0000000000000000.ics\t0\t0\t0\n",          // fields missing
+        "https://example.org/x.ics\tfeed-0000000000000000.ics\t01\t0\t0\t0\t\t\n",  // a leading zero
+        good_line,                                                                   // a second line of one address
+        "\n",
+    };
+    // clang-format on
+    for (const std::string &line : damaged)
+        EXPECT_EQ(toriv::parse_feed_record(head + good_line + line), std::vector{good}) << line;
+    // A last line cut short, and a foreign file.
+    EXPECT_TRUE(toriv::parse_feed_record(head + good_line.substr(0, good_line.size() - 1)).empty());
+    EXPECT_TRUE(toriv::parse_feed_record("toriv feeds 2\n" + good_line).empty());
+    EXPECT_TRUE(toriv::parse_feed_record(good_line).empty());
+}
+
+TEST(FeedRecord, ValidatorsThatCannotBeKeptAreDropped)
+{
+    toriv::Subscription f = feed("https://example.org/f1.ics");
+    f.etag = "a\tb";
+    f.last_modified = std::string(600, 'x');
+    const auto back = toriv::parse_feed_record(toriv::format_feed_record(std::vector{f}));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].etag, "");
+    EXPECT_EQ(back[0].last_modified, "");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// How the window runs toriv-fetch, with a stand-in program that logs its
+// arguments: nothing before the first paint, then the given addresses one
+// after another and the due feeds; a refused first subscription reported
+// in Japanese, a good one reported for the move to its next Grand Prix.
+// The real toriv-fetch against a server is tests/feed_server_test.py.
+#include "feeds/feed_files.h"
+#include "feeds/feed_url.h"
+#include "window/feed_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// Logs each run's arguments as a line ("-" for none); refuses the address
+// https://refused.example/ as toriv-fetch does.
+// clang-format off
+constexpr char stand_in[] = R"sh(#!/bin/sh
+echo "${1:--}" >> "$(dirname "$0")/runs.log"
+case "$1" in
+https://refused.example/*)
+    echo "toriv-fetch: $1: not subscribed: could not connect (Connection refused)" >&2
+    exit 1 ;;
+https://kept.example/*)
+    echo "toriv-fetch: $1: kept the stored copy: the server answered 500 Internal Server Error" >&2
+    exit 1 ;;
+esac
+exit 0
+)sh";
+// clang-format on
+
+QStringList runs(const QTemporaryDir &tmp)
+{
+    QFile log(QDir(tmp.path()).filePath(QStringLiteral("runs.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestFeedRunner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsAfterTheFirstPaintAndReportsEachAddress()
+    {
+        QTemporaryDir tmp;
+        const QString program = QDir(tmp.path()).filePath(QStringLiteral("toriv-fetch"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(stand_in);
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        QStringList refused;
+        QStringList subscribed;
+        const std::filesystem::path record = QFile::encodeName(tmp.path()).toStdString() + "/feeds.txt";
+        toriv::FeedRunner runner(
+            program,
+            {"webcal://good.example/f1.ics", "https://refused.example/f1.ics", "https://kept.example/f1.ics"}, record,
+            [&](const std::string &line, const QString &message) {
+                QVERIFY(line.starts_with("toriv-fetch: "));
+                refused << message;
+            },
+            [&](const std::string &url) { subscribed << QString::fromStdString(url); });
+        QVERIFY(runner.has_work());
+
+        QWidget window;
+        runner.start_after_first_paint(&window);
+        QCoreApplication::processEvents();
+        QTest::qWait(200);
+        QVERIFY2(runs(tmp).isEmpty(), "toriv-fetch ran before the window was painted");
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(runs(tmp).size(), 4, 20000);
+        QCOMPARE(runs(tmp), (QStringList{"webcal://good.example/f1.ics", "https://refused.example/f1.ics",
+                                         "https://kept.example/f1.ics", "-"}));
+        QCOMPARE(subscribed, QStringList{"webcal://good.example/f1.ics"});
+        QCOMPARE(refused,
+                 (QStringList{
+                     QStringLiteral("https://refused.example/f1.ics を購読できませんでした: "
+                                    "接続できませんでした"),
+                     QStringLiteral("https://kept.example/f1.ics を更新できませんでした (前回の内容を表示します): "
+                                    "サーバーの応答: 500 Internal Server Error")}));
+    }
+
+    // Nothing given and nothing subscribed: no program is started at all.
+    void noFeedsNoWork()
+    {
+        QTemporaryDir tmp;
+        toriv::FeedRunner runner(
+            QStringLiteral("/nonexistent/toriv-fetch"), {},
+            QFile::encodeName(tmp.path()).toStdString() + "/feeds.txt", [](const std::string &, const QString &) {},
+            [](const std::string &) {});
+        QVERIFY(!runner.has_work());
+    }
+
+    void reasonsInJapanese()
+    {
+        QCOMPARE(toriv::japanese_feed_reason("the server answered 404 Not Found"),
+                 QStringLiteral("サーバーの応答: 404 Not Found"));
+        QCOMPARE(toriv::japanese_feed_reason("could not connect (Host not found)"),
+                 QStringLiteral("接続できませんでした"));
+        QCOMPARE(toriv::japanese_feed_reason("something new"), QStringLiteral("something new"));
+    }
+};
+
+QTEST_MAIN(TestFeedRunner)
+#include "feed_runner_test.moc"

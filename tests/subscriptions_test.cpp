@@ -1,0 +1,90 @@
+// The user's view of the subscriptions on disk: the list (no password, no
+// query value, the years of each copy), unsubscribing by address or number
+// (record and copy both gone), the month the window moves to once a first
+// copy lands, and the record written owner-only.
+#include "feeds/feed_url.h"
+#include "feeds/subscriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+class Subscriptions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("toriv-subscriptions-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        record = root / "config" / "feeds.txt";
+        folder = root / "seasons";
+        fs::create_directories(folder);
+        for (const char *url : {"https://ann:secret@example.org/f1.ics?token=abc", "https://example.net/f1.ics"}) {
+            toriv::Subscription feed;
+            feed.url = url;
+            feed.copy = toriv::feed_copy_name(url);
+            feed.last_success = sys_days(year(2026) / 12 / 13) + 9h;
+            ASSERT_TRUE(toriv::change_feed_record(record, [&](auto &feeds) { feeds.push_back(feed); }));
+            fs::copy_file(fs::path(TORIV_SEASON_FILES) / "utc_2026.ics", folder / feed.copy);
+        }
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path root, record, folder;
+};
+
+TEST_F(Subscriptions, TheListHidesKeysAndNamesTheYears)
+{
+    EXPECT_EQ(toriv::list_subscriptions(record, folder),
+              "1  https://ann@example.org/f1.ics?token=…  last updated 2026-12-13 09:00 UTC  2026\n"
+              "2  https://example.net/f1.ics  last updated 2026-12-13 09:00 UTC  2026\n");
+    EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(toriv::list_subscriptions(root / "none.txt", folder), "No subscriptions.\n");
+}
+
+TEST_F(Subscriptions, UnsubscribingRemovesTheRecordAndTheCopy)
+{
+    struct Case {
+        const char *which;
+        bool ok;
+        const char *gone; // the address whose copy is gone, or none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"3",                                  false, nullptr},
+        {"0",                                  false, nullptr},
+        {"webcal://example.com/f1.ics",        false, nullptr},
+        {"webcal://Example.NET/f1.ics",        true,  "https://example.net/f1.ics"},
+        {"1",                                  true,  "https://ann:secret@example.org/f1.ics?token=abc"},
+        {"1",                                  false, nullptr},
+    };
+    // clang-format on
+    std::size_t left = 2;
+    for (const Case &c : cases) {
+        const auto done = toriv::unsubscribe(c.which, record, folder);
+        EXPECT_EQ(done.ok, c.ok) << c.which << ": " << done.line;
+        EXPECT_EQ(done.line.find("secret"), std::string::npos) << done.line;
+        EXPECT_EQ(done.line.find("abc"), std::string::npos) << done.line;
+        if (c.gone) {
+            --left;
+            EXPECT_FALSE(fs::exists(folder / toriv::feed_copy_name(c.gone))) << c.which;
+        }
+        EXPECT_EQ(toriv::read_feed_record(record).size(), left) << c.which;
+    }
+}
+
+TEST_F(Subscriptions, TheWindowMovesToTheNextGrandPrixOfTheCopy)
+{
+    EXPECT_EQ(toriv::feed_next_month("webcal://example.net/f1.ics", folder, year(2026) / 4 / 1), year(2026) / 5);
+    EXPECT_EQ(toriv::feed_next_month("https://example.net/f1.ics", folder, year(2026) / 5 / 4), year(2026) / 5);
+    EXPECT_EQ(toriv::feed_next_month("https://example.net/f1.ics", folder, year(2027) / 1 / 1), std::nullopt);
+    EXPECT_EQ(toriv::feed_next_month("https://example.com/none.ics", folder, year(2026) / 4 / 1), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// Runs toriv-fetch for the window, which never loads the network itself.
+//
+// Nothing starts before the window's first paint: then the addresses given
+// on the command line are subscribed one after another, and every feed that
+// is due is fetched; while the window is open, the fetch runs again when
+// the next feed falls due. Each run is a child process the window never
+// waits for; what it stores reaches the window through the season folder's
+// watch, as any file does. A subscription asked for on the command line
+// that is refused or cannot be fetched is reported to refused() with the
+// line toriv-fetch printed and its reason in Japanese; a later refresh
+// reports nothing to the window (toriv-fetch prints its line on stderr).
+//
+// Example: "toriv webcal://example.org/f1.ics" paints the window, then runs
+// "toriv-fetch webcal://example.org/f1.ics", then "toriv-fetch".
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace toriv {
+
+// toriv-fetch beside the program (a build tree), else the installed one.
+QString fetch_program();
+
+class FeedRunner : public QObject {
+public:
+    // The Japanese line of a refused first subscription:
+    // "https://example.org/f1.ics を購読できませんでした: 接続できませんでした".
+    using Refused = std::function<void(const std::string &line, const QString &message)>;
+    using Subscribed = std::function<void(const std::string &url)>;
+
+    FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
+               Subscribed subscribed, QObject *parent = nullptr);
+    // Ends a run still going: toriv-fetch stores whole files only, so a
+    // fetch cut short leaves the copy as it was.
+    ~FeedRunner() override;
+
+    // Starts the first run just after the window's first paint.
+    void start_after_first_paint(QWidget *window);
+
+    // Whether anything is to be run at all: addresses were given, or there
+    // are subscriptions.
+    bool has_work() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void run_next();
+    void finished(int status);
+    void schedule_due();
+
+    QString program_;
+    std::filesystem::path record_;
+    Refused refused_;
+    Subscribed subscribed_;
+    std::deque<std::string> queue_; // addresses; an empty one is a run of the due feeds
+    std::string running_;
+    QProcess process_;
+    QTimer due_;
+    QWidget *window_ = nullptr;
+};
+
+// The message box of a refused subscription, as for a refused file, until
+// the user closes it; it belongs to the window, so a termination signal
+// that closes the window ends the program all the same.
+void show_feed_problem(QWidget &window, const std::string &line, const QString &message);
+
+// A reason toriv-fetch gives, in Japanese; one it does not know as it stands.
+QString japanese_feed_reason(const std::string &reason);
+
+} // namespace toriv
