@@ -1,6 +1,7 @@
 #include "feed_refresh.h"
 
 #include "feed_files.h"
+#include "feed_reasons.h"
 #include "feed_url.h"
 #include "fetch.h"
 #include "refresh.h"
@@ -30,6 +31,18 @@ void print_line(const std::string &url, const std::string &what)
 {
     std::fprintf(stderr, "toriv-fetch: %s: %s\n", shown_url(url).c_str(), what.c_str());
     std::fflush(stderr);
+}
+
+// A fetch that failed: its line on stderr, and its reason in Japanese alone
+// on stdout, which the window shows as it stands. japanese empty: the
+// reason is one of toriv-fetch's own.
+void print_failure(const std::string &url, bool first, const std::string &why, std::string japanese = {})
+{
+    print_line(url, (first ? "not subscribed: " : "kept the stored copy: ") + why);
+    if (japanese.empty())
+        japanese = japanese_feed_reason(why);
+    std::fprintf(stdout, "%s\n", japanese.c_str());
+    std::fflush(stdout);
 }
 
 std::string file_bytes(const fs::path &path)
@@ -70,9 +83,12 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
     feed.last_attempt = when;
 
     std::string why = answer.why;
-    std::string asked_from; // the season text its refresh interval is read from
+    std::string why_japanese; // when the reader refused the season
+    std::string asked_from;   // the season text its refresh interval is read from
     if (answer.outcome == FeedAnswer::Outcome::body) {
-        why = refused_season(answer.body);
+        SeasonRefusal refused = refused_season(answer.body);
+        why = std::move(refused.english);
+        why_japanese = std::move(refused.japanese);
         if (why.empty()) {
             const CopyResult stored = store_feed_copy(answer.body, places.folder, feed.copy);
             if (stored.outcome == CopyStored::failed)
@@ -87,7 +103,7 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
     }
 
     if (!why.empty()) {
-        print_line(feed.url, (first ? "not subscribed: " : "kept the stored copy: ") + why);
+        print_failure(feed.url, first, why, why_japanese);
         if (first)
             return FetchStatus::failed;
         feed.failures = std::min(feed.failures + 1, 1000);
@@ -119,12 +135,11 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
 {
     const FeedAddress address = feed_address(argument);
     if (address.kind != FeedAddress::Kind::fetched) {
-        print_line(argument,
-                   "not subscribed: " + (address.refused.empty() ? std::string("a local file") : address.refused));
+        print_failure(argument, true, address.refused.empty() ? std::string("a local file") : address.refused);
         return FetchStatus::failed;
     }
     if (places.record.empty() || places.folder.empty()) {
-        print_line(address.url, "not subscribed: there is no configuration or season folder (HOME is not set)");
+        print_failure(address.url, true, "there is no configuration or season folder (HOME is not set)");
         return FetchStatus::failed;
     }
     const std::vector<Subscription> feeds = read_feed_record(places.record);

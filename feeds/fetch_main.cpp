@@ -5,7 +5,8 @@
 //   toriv-fetch [--deadline SECONDS]       fetch every feed that is due
 //
 // Exit status 0 when every fetch was good (or none was due), 1 when one
-// failed or was refused (one line on stderr each), 2 for a bad command line.
+// failed or was refused (one line on stderr each, and its reason in Japanese
+// alone on stdout, for the window), 2 for a bad command line.
 #include "feed_files.h"
 #include "feed_refresh.h"
 

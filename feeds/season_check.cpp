@@ -5,9 +5,13 @@
 
 namespace toriv {
 
-std::string refused_season(std::string_view bytes)
+SeasonRefusal refused_season(std::string_view bytes)
 {
-    return unusable_reason(read_season_file(bytes));
+    const SeasonFile file = read_season_file(bytes);
+    const Reason reason = unusable_reason(file);
+    if (reason.empty())
+        return {};
+    return {english_refusal(reason, file.skipped), japanese_refusal(reason, file.skipped)};
 }
 
 } // namespace toriv

@@ -7,8 +7,11 @@
 
 namespace toriv {
 
-// Why the bytes are not a usable season, in English as for a file given to
-// the program; empty when they are.
-std::string refused_season(std::string_view bytes);
+// Why the bytes are not a usable season, in English and in Japanese as for
+// a file given to the program; both empty when they are.
+struct SeasonRefusal {
+    std::string english, japanese;
+};
+SeasonRefusal refused_season(std::string_view bytes);
 
 } // namespace toriv

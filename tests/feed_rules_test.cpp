@@ -1,6 +1,7 @@
 // The feeds' pure rules: which arguments are addresses and which are
 // fetched, how an address is shown and named, when a feed is fetched
 // again, and the subscription record's text.
+#include "feeds/feed_reasons.h"
 #include "feeds/feed_record.h"
 #include "feeds/feed_url.h"
 #include "feeds/refresh.h"
@@ -216,6 +217,21 @@ TEST(FeedRecord, ValidatorsThatCannotBeKeptAreDropped)
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].etag, "");
     EXPECT_EQ(back[0].last_modified, "");
+}
+
+TEST(FeedReasons, TheFetchProgramsReasonsInJapanese)
+{
+    struct Case {
+        std::string_view english, japanese;
+    };
+    const Case cases[] = {
+        {"the server answered 404 Not Found", "サーバーの応答: 404 Not Found"},
+        {"could not connect (Host not found)", "接続できませんでした"},
+        {"no complete answer within 30 s", "時間内に応答がありませんでした: 30 s"},
+        {"something new", "something new"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toriv::japanese_feed_reason(c.english), c.japanese) << c.english;
 }
 
 } // namespace

@@ -258,6 +258,7 @@ class Home:
     def fetch(self, *args, deadline="10"):
         done = subprocess.run(in_namespace + [FETCH, "--deadline", deadline] + list(args), env=self.env,
                               capture_output=True, text=True, timeout=60)
+        self.said = done.stdout  # the reason in Japanese, for the window
         return done.returncode, done.stderr
 
     def feeds(self):
@@ -327,6 +328,13 @@ TABLE = [
 ]
 # fmt: on
 
+# What the window's message box says of some of them.
+JAPANESE = {
+    "HTML login page with 200": "iCalendar のファイルではありません",
+    "404": "サーバーの応答: 404 Not Found",
+    "nothing listening": "接続できませんでした",
+}
+
 for name, address, again, deadline, status, line, copy in TABLE:
     home = Home(name.replace(" ", "_").replace("/", "_").replace(":", ""))
     if again:
@@ -344,6 +352,9 @@ for name, address, again, deadline, status, line, copy in TABLE:
     else:
         check(name, "stderr", line in err and err.count("\n") == 1, repr(err))
         check(name, "no password or query value printed", "s3cret" not in err, repr(err))
+        check(name, "one Japanese reason on stdout", home.said.count("\n") == 1, repr(home.said))
+        if name in JAPANESE:
+            check(name, "Japanese reason", home.said == JAPANESE[name] + "\n", repr(home.said))
     copies = home.copies()
     if copy is None:
         check(name, "nothing stored", copies == {} and home.feeds() == [], "%s %s" % (list(copies), home.feeds()))

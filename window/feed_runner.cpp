@@ -43,37 +43,6 @@ QString fetch_program()
     return QStringLiteral(TORIV_FETCH_INSTALLED);
 }
 
-QString japanese_feed_reason(const std::string &reason)
-{
-    struct Reason {
-        const char *english; // the start of the reason
-        const char *japanese;
-        bool keep_rest; // the rest of the English follows
-    };
-    // clang-format off
-    static constexpr Reason reasons[] = {
-        {"could not connect",                       "接続できませんでした",                           false},
-        {"plain http:// is refused",                "暗号化されない http:// のアドレスは使えません",  false},
-        {"redirected to plain http://",             "暗号化されない http:// へ転送されました",        false},
-        {"redirected to the scheme",                "取得できない種類のアドレスへ転送されました",    false},
-        {"the scheme ",                             "取得できない種類のアドレスです",                 false},
-        {"more than 5 redirects",                   "転送が多すぎます",                               false},
-        {"the server answered ",                    "サーバーの応答: ",                               true},
-        {"no complete answer within ",              "時間内に応答がありませんでした: ",               true},
-        {"the answer is over 1 MiB",                "1 MiB を超えています",                           false},
-        {"the connection was cut",                  "接続が途中で切れました",                         false},
-        {"the server's certificate is not accepted","サーバーの証明書を確認できませんでした",         false},
-        {"an address",                              "アドレスが正しくありません",                     false},
-    };
-    // clang-format on
-    for (const Reason &r : reasons)
-        if (reason.starts_with(r.english))
-            return QString::fromUtf8(r.japanese) +
-                   (r.keep_rest ? QString::fromStdString(reason.substr(std::string_view(r.english).size()))
-                                : QString());
-    return QString::fromStdString(reason);
-}
-
 FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
                        Subscribed subscribed, QObject *parent)
     : QObject(parent),
@@ -86,7 +55,6 @@ FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::file
     queue_.emplace_back(); // then every due feed
     process_.setProgram(program_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.setStandardOutputFile(QProcess::nullDevice());
     connect(&process_, &QProcess::finished, this,
             [this](int status, QProcess::ExitStatus how) { finished(how == QProcess::NormalExit ? status : -1); });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -170,8 +138,10 @@ void FeedRunner::finished(int status)
             const bool known = at != std::string::npos && at > start && line.starts_with("toriv-fetch: ");
             const QString shown = known ? QString::fromStdString(line.substr(start, at - start))
                                         : QString::fromStdString(shown_url(running_));
-            const QString why = known ? japanese_feed_reason(line.substr(at + marker.size()))
-                                      : QStringLiteral("取得できませんでした");
+            // toriv-fetch gives the reason in Japanese alone on stdout.
+            const QString said =
+                QString::fromUtf8(process_.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
+            const QString why = known && !said.isEmpty() ? said : QStringLiteral("取得できませんでした");
             refused_(line, text.arg(shown, why));
         }
     }

@@ -76,7 +76,4 @@ private:
 // that closes the window ends the program all the same.
 void show_feed_problem(QWidget &window, const std::string &line, const QString &message);
 
-// A reason toriv-fetch gives, in Japanese; one it does not know as it stands.
-QString japanese_feed_reason(const std::string &reason);
-
 } // namespace toriv
