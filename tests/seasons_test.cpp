@@ -1,4 +1,5 @@
 #include "seasons/seasons.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,12 @@ namespace {
 
 using namespace std::chrono;
 
-FileSession at(sys_seconds instant, DayKind kind)
+FileSession at(sys_seconds instant, Session kind)
 {
     return {{true, instant, {}}, kind};
 }
 
-FileSession on(year_month_day civil, DayKind kind)
+FileSession on(year_month_day civil, Session kind)
 {
     return {{false, {}, civil}, kind};
 }
@@ -26,28 +27,7 @@ sys_seconds utc(year_month_day d, int hour)
     return sys_days{d} + hours{hour};
 }
 
-// Sets TZ for one test and puts the old one back.
-class Zone {
-public:
-    explicit Zone(const char *tz)
-    {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using tests::Zone;
 
 // A sprint weekend: the day takes its most important session, and the
 // Grand Prix runs from its first to its last local day.
@@ -56,9 +36,9 @@ TEST(Seasons, DayKindIsTheMostImportantSessionOfTheDay)
     Zone zone("UTC0");
     const SeasonFile file{
         {{"Miami Grand Prix",
-          {at(utc(2026y / May / 1, 16), DayKind::free_practice), at(utc(2026y / May / 1, 20), DayKind::qualifying),
-           at(utc(2026y / May / 2, 16), DayKind::sprint), at(utc(2026y / May / 2, 20), DayKind::qualifying),
-           at(utc(2026y / May / 3, 20), DayKind::race)}}},
+          {at(utc(2026y / May / 1, 16), Session::practice), at(utc(2026y / May / 1, 20), Session::qualifying),
+           at(utc(2026y / May / 2, 16), Session::sprint), at(utc(2026y / May / 2, 20), Session::qualifying),
+           at(utc(2026y / May / 3, 20), Session::race)}}},
         {},
         {}};
     const Seasons seasons = Seasons::from_files({&file, 1});
@@ -79,8 +59,8 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
 {
     const SeasonFile file{
         {{"Canadian Grand Prix",
-          {at(utc(2026y / May / 23, 20), DayKind::qualifying), at(utc(2026y / May / 24, 18), DayKind::race)}},
-         {"Monaco Grand Prix", {on(2026y / June / 7, DayKind::race)}}},
+          {at(utc(2026y / May / 23, 20), Session::qualifying), at(utc(2026y / May / 24, 18), Session::race)}},
+         {"Monaco Grand Prix", {on(2026y / June / 7, Session::race)}}},
         {},
         {}};
     struct Case {
@@ -110,10 +90,10 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
 TEST(Seasons, TheFirstFileWinsTheSameGrandPrixAndNeverABuiltInYear)
 {
     Zone zone("UTC0");
-    const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, DayKind::race)}}}, {}, {}};
-    const SeasonFile older{{{"Japanese Grand Prix", {on(2026y / October / 4, DayKind::race)}},
-                            {"Japanese Grand Prix", {on(2025y / April / 6, DayKind::race)}},
-                            {"Japanese Grand Prix", {on(2009y / October / 4, DayKind::race)}}},
+    const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, Session::race)}}}, {}, {}};
+    const SeasonFile older{{{"Japanese Grand Prix", {on(2026y / October / 4, Session::race)}},
+                            {"Japanese Grand Prix", {on(2025y / April / 6, Session::race)}},
+                            {"Japanese Grand Prix", {on(2009y / October / 4, Session::race)}}},
                            {},
                            {}};
     const SeasonFile files[] = {newer, older};

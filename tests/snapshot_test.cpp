@@ -88,16 +88,22 @@ private slots:
         QCOMPARE(r.status, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         QStringList keys = o.keys();
-        QCOMPARE(keys, (QStringList{"cells", "font_family", "lines", "month_box", "status", "title", "year_box"}));
+        QCOMPARE(keys, (QStringList{"cells", "font_family", "line_tooltips", "lines", "month_box", "status",
+                                    "status_tooltip", "title", "year_box"}));
         // January 2002, back to December 2001, to today's October 2009, on to November
         QCOMPARE(o["year_box"].toString(), QStringLiteral("2009"));
         QCOMPARE(o["month_box"].toString(), QStringLiteral("11"));
         QCOMPARE(o["status"].toString(), QStringLiteral("今日は予選です。"));
         QCOMPARE(o["lines"].toArray(), (QJsonArray{"10/30～11/01 アブダビＧＰ", "", ""}));
+        // A built-in year: today's session alone, no line tooltips.
+        QCOMPARE(o["status_tooltip"].toString(), QStringLiteral("予選"));
+        QCOMPARE(o["line_tooltips"].toArray(), (QJsonArray{"", "", ""}));
         const QJsonArray cells = o["cells"].toArray();
         QCOMPARE(cells.size(), 42);
         const QJsonObject first = cells[0].toObject();
-        QCOMPARE(first.keys(), (QStringList{"back", "fore", "italic", "size_pt", "text", "underline"}));
+        QCOMPARE(first.keys(), (QStringList{"back", "fore", "italic", "size_pt", "text", "tooltip", "underline"}));
+        QCOMPARE(first["tooltip"].toString(), QStringLiteral("決勝")); // Sunday 1 November 2009
+        QCOMPARE(cells[1].toObject()["tooltip"].toString(), QString());
         QCOMPARE(first["text"].toString(), QStringLiteral("1"));
         QCOMPARE(first["size_pt"].toDouble(), 12.0);
         QCOMPARE(first["back"].toString(), QStringLiteral("#80ff80"));

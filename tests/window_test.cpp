@@ -196,15 +196,14 @@ private slots:
     void fileSeasonsShowLikeTheBuiltInOnes()
     {
         using namespace std::chrono;
-        auto all_day = [](year_month_day d, toriv::DayKind kind) { return toriv::FileSession{{false, {}, d}, kind}; };
+        auto all_day = [](year_month_day d, toriv::Session kind) { return toriv::FileSession{{false, {}, d}, kind}; };
         const toriv::SeasonFile season{
             {{"Miami Grand Prix",
-              {all_day(2026y / May / 1, toriv::DayKind::qualifying), all_day(2026y / May / 2, toriv::DayKind::sprint),
-               all_day(2026y / May / 3, toriv::DayKind::race)}},
+              {all_day(2026y / May / 1, toriv::Session::qualifying), all_day(2026y / May / 2, toriv::Session::sprint),
+               all_day(2026y / May / 3, toriv::Session::race)}},
              {"Grand Prix of the Republic of Atlantis and the Outer Isles",
-              {all_day(2026y / May / 22, toriv::DayKind::free_practice),
-               all_day(2026y / May / 24, toriv::DayKind::race)}},
-             {"<b>Bold</b> GP", {all_day(2026y / May / 31, toriv::DayKind::race)}}},
+              {all_day(2026y / May / 22, toriv::Session::practice), all_day(2026y / May / 24, toriv::Session::race)}},
+             {"<b>Bold</b> GP", {all_day(2026y / May / 31, toriv::Session::race)}}},
             {},
             {}};
         int loads = 0;
