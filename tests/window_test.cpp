@@ -262,17 +262,19 @@ private slots:
         auto at = [](year_month_day d, minutes time, toriv::Session session) {
             return toriv::FileSession{{false, {}, d, true, time}, session};
         };
-        const toriv::SeasonFile season{
-            {{"Canadian Grand Prix",
-              {at(2026y / May / 23, 16h + 30min, toriv::Session::practice3),
-               at(2026y / May / 23, 20h, toriv::Session::qualifying), at(2026y / May / 24, 14h, toriv::Session::race)}},
-             {"<b>Bold</b> GP", {{{false, {}, 2026y / May / 31}, toriv::Session::race}}}},
-            {},
-            {}};
+        const toriv::SeasonFile season{{{"Canadian Grand Prix",
+                                         {at(2026y / May / 23, 16h + 30min, toriv::Session::practice3),
+                                          at(2026y / May / 23, 20h, toriv::Session::qualifying),
+                                          at(2026y / May / 24, 14h, toriv::Session::race)}},
+                                        {"<b>Bold</b> GP", {{{false, {}, 2026y / May / 31}, toriv::Session::race}}}},
+                                       {},
+                                       {}};
         const QDate today(2026, 5, 23);
         toriv::toriv w(
             file(), [today] { return today; }, toriv::WindowPlaces::known,
-            [&] { return toriv::Seasons::from_files({&season, 1}); });
+            [&] {
+                return toriv::Seasons::from_files({&season, 1});
+            });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
@@ -288,7 +290,8 @@ private slots:
         QToolTip::hideText();
 
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(saturday);
-        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("カナダＧＰ、フリー走行3 16時30分、予選 20時"));
+        QCOMPARE(iface->text(QAccessible::Description),
+                 QStringLiteral("カナダＧＰ、フリー走行3 16時30分、予選 20時"));
         QCOMPARE(accessible_name(saturday), QStringLiteral("2026年5月23日 土曜日、今日、予選"));
         QCOMPARE(child<QLabel>(w, "Label5")->toolTip(), sessions);
         QCOMPARE(child<QLabel>(w, "Label6")->toolTip(), QStringLiteral("カナダＧＰ\n決勝 5/24 14:00"));
