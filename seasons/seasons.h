@@ -30,7 +30,8 @@
 // Example: a file with one Grand Prix "Japanese Grand Prix" whose sessions
 // start at 2026-10-09 02:30Z, 2026-10-10 06:00Z and 2026-10-11 05:00Z gives,
 // with TZ=Asia/Tokyo, the days 10-09 free practice, 10-10 qualifying and
-// 10-11 race, and one Grand Prix from 2026-10-09 to 2026-10-11.
+// 10-11 race, and one Grand Prix from 2026-10-09 to 2026-10-11 shown as
+// "日本ＧＰ"; sessions_on(10-11) is the race at 14:00 of Grand Prix 0.
 #pragma once
 
 #include "schedule/day_kind.h"

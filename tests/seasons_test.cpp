@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace toriv {
 namespace {
@@ -82,6 +83,38 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
         EXPECT_EQ(seasons.grands_prix()[0].last, sys_days{c.race_day});
         EXPECT_EQ(seasons.kind_on(sys_days{2026y / June / 7}), DayKind::race);
     }
+}
+
+// Each day keeps the sessions that start on it, the untimed first, then by
+// local time, each with its Grand Prix (by index into grands_prix(), whose
+// shown names are worked out as the seasons load).
+TEST(Seasons, EachDayKeepsItsSessionsInStartOrder)
+{
+    tests::Zone zone("JST-9");
+    const SeasonFile file{
+        {{"Canadian Grand Prix",
+          {at(utc(2026y / May / 23, 20), Session::qualifying), at(utc(2026y / May / 23, 16), Session::practice3),
+           at(utc(2026y / May / 24, 18), Session::race)}},
+         {"Unknown Cup",
+          {{{false, {}, 2026y / May / 24, true, 15h}, Session::sprint}, on(2026y / May / 24, Session::practice)}}},
+        {},
+        {}};
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    ASSERT_EQ(seasons.grands_prix().size(), 2u);
+    // Both begin on Sunday in Tokyo; the one that ends first comes first.
+    EXPECT_EQ(seasons.shown_name(0), "Unknown Cup");
+    EXPECT_EQ(seasons.shown_name(1), "カナダＧＰ");
+    // Saturday 16:00 and 20:00 UTC are Sunday 01:00 and 05:00 in Tokyo.
+    const std::vector<DaySession> sunday{{Session::practice, false, {}, 0},
+                                         {Session::practice3, true, 1h, 1},
+                                         {Session::qualifying, true, 5h, 1},
+                                         {Session::sprint, true, 15h, 0}};
+    const auto got = seasons.sessions_on(sys_days{2026y / May / 24});
+    EXPECT_EQ(std::vector<DaySession>(got.begin(), got.end()), sunday);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 24}), DayKind::sprint);
+    EXPECT_TRUE(seasons.sessions_on(sys_days{2026y / May / 23}).empty());
+    ASSERT_EQ(seasons.sessions_on(sys_days{2026y / May / 25}).size(), 1u);
+    EXPECT_EQ(seasons.sessions_on(sys_days{2026y / May / 25})[0].time, 3h);
 }
 
 // The first file wins a Grand Prix it shares with a later one (by the names
