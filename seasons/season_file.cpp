@@ -174,11 +174,12 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     const int n = static_cast<int>(day_count);
     for (int i = 0; i < n; ++i) {
         const Session day_session = i == n - 1 ? Session::race : i == n - 2 ? Session::qualifying : Session::practice;
+        // The event's start gives each day, not the time of its session.
         SessionStart at = start.start;
         if (at.zoned)
-            at.instant += days{i};
+            at.instant += days{i}, at.day_only = true;
         else
-            at.civil = year_month_day{sys_days{at.civil} + days{i}};
+            at.civil = year_month_day{sys_days{at.civil} + days{i}}, at.floating = false, at.time_of_day = {};
         out.sessions.push_back({at, day_session});
     }
     return out;

@@ -68,6 +68,9 @@ struct SessionStart {
     std::chrono::year_month_day civil{}; // when not zoned
     bool floating = false;               // civil has a time of day
     std::chrono::minutes time_of_day{};  // when floating: 0..1439
+    // When zoned: the instant places the session's day only, its time of
+    // day being no session's own (the days of a weekend-long event).
+    bool day_only = false;
     friend bool operator==(const SessionStart &, const SessionStart &) = default;
 };
 

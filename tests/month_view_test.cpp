@@ -217,6 +217,8 @@ SeasonFile sessions_2025()
               at(2025y / June / 15, 18h, Session::race)}},
             {"Las Vegas Grand Prix", // midnight in Tokyo; past midnight in Los Angeles
              {at(2025y / November / 21, 15h, Session::practice), at(2025y / November / 23, 6h, Session::race)}},
+            {"Dutch Grand Prix", // the last day of a weekend-long event: its day only
+             {{{true, sys_seconds{sys_days{2025y / August / 31} + 13h}, {}, false, {}, true}, Session::race}}},
             {"Qatar Grand Prix", {at(2025y / November / 30, 8h, Session::race)}},
             {"Abu Dhabi Grand Prix", {at(2025y / November / 30, 9h + 30min, Session::practice1)}},
         },
@@ -256,6 +258,8 @@ TEST(MonthView, DayTextsNameEachSessionAtItsLocalTime)
         {tokyo, 2025y / November / 22, "ラスベガスＧＰ\nﾌﾘｰ走行 00:00", "ラスベガスＧＰ、フリー走行 0時"},
         {los_angeles, 2025y / November / 22, "ラスベガスＧＰ\n決勝 22:00", "ラスベガスＧＰ、決勝 22時"},
         {los_angeles, 2025y / November / 23, "", ""},
+        {tokyo, 2025y / August / 31, "オランダＧＰ\n決勝", "オランダＧＰ、決勝"},
+        {los_angeles, 2025y / August / 31, "オランダＧＰ\n決勝", "オランダＧＰ、決勝"},
         // Two Grands Prix on one day: each names its own sessions.
         {tokyo, 2025y / November / 30, "カタールＧＰ\n決勝 17:00\nアブダビＧＰ\nﾌﾘｰ走行1 18:30",
          "カタールＧＰ、決勝 17時、アブダビＧＰ、フリー走行1 18時30分"},
@@ -296,6 +300,7 @@ TEST(MonthView, LineTooltipsGiveTheRace)
         {"JST-9", 2025y / June, {"カナダＧＰ\n決勝 6/16 03:00", "", ""}},
         {"PST8PDT,M3.2.0,M11.1.0", 2025y / June, {"カナダＧＰ\n決勝 6/15 11:00", "", ""}},
         {"JST-9", 2025y / May, {"モナコＧＰ\n決勝 5/25", "", ""}},
+        {"JST-9", 2025y / August, {"オランダＧＰ\n決勝 8/31", "", ""}},
         {"JST-9", 2025y / November, {"ラスベガスＧＰ\n決勝 11/23 15:00", "アブダビＧＰ", "カタールＧＰ\n決勝 11/30 17:00"}},
         {"JST-9", 2005y / July, {"", "", ""}},
         {"JST-9", 2005y / June, {"", "", ""}},

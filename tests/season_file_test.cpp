@@ -52,6 +52,8 @@ void PrintTo(const FileGrandPrix &gp, std::ostream *out)
             *out << static_cast<int>(s.start.civil.year()) << '-' << static_cast<unsigned>(s.start.civil.month())
                  << '-' << static_cast<unsigned>(s.start.civil.day())
                  << (s.start.floating ? " " + std::to_string(s.start.time_of_day.count()) + " min" : "") << ';';
+        if (s.start.day_only)
+            *out << " (day only)";
     }
     *out << " }";
 }
@@ -191,6 +193,33 @@ TEST(SeasonFile, AllDayWeekends)
     };
     // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
+}
+
+// A weekend-long event with times gives each day's session its day only:
+// the event's start is the time of none of them. A floating one the same.
+TEST(SeasonFile, TimedWeekendsGiveDaysOnly)
+{
+    const SeasonFile zoned = read_season_file(
+        calendar(event("UID:t\nDTSTART:20261008T150000Z\nDURATION:P3D\nSUMMARY:Japanese Grand Prix\n")));
+    SessionStart friday = utc(2026y / October / 8, 15h);
+    friday.day_only = true;
+    SessionStart saturday = friday, sunday = friday;
+    saturday.instant += days{1};
+    sunday.instant += days{2};
+    EXPECT_EQ(zoned.grands_prix,
+              (std::vector<FileGrandPrix>{
+                  {"Japanese Grand Prix",
+                   {{friday, Session::practice}, {saturday, Session::qualifying}, {sunday, Session::race}}}}));
+    const SeasonFile floating_weekend = read_season_file(
+        calendar(event("UID:t\nDTSTART:20261009T090000\nDURATION:P2DT9H\nSUMMARY:Japanese Grand Prix\n")));
+    EXPECT_EQ(floating_weekend.grands_prix,
+              (std::vector<FileGrandPrix>{{"Japanese Grand Prix",
+                                           {{civil(2026y / October / 9), Session::practice},
+                                            {civil(2026y / October / 10), Session::qualifying},
+                                            {civil(2026y / October / 11), Session::race}}}}));
+    // A session of its own keeps its time.
+    const SeasonFile race = read_season_file(calendar(good_event));
+    EXPECT_FALSE(race.grands_prix.at(0).sessions.at(0).start.day_only);
 }
 
 TEST(SeasonFile, JapaneseFeed)

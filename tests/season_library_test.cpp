@@ -396,15 +396,17 @@ TEST_F(SeasonLibraryTest, AFileMadeReadableIsReadAtTheNextStart)
 TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
 {
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
-    files["/s/a b\nc.ics"] = {{1, 2, 3, -4, 5},
-                              {{{"Miami Grand Prix",
-                                 {{{false, {}, 2026y / May / 1, true, minutes{16 * 60 + 30}}, Session::practice1},
-                                  {{false, {}, 2026y / May / 1, true, minutes{0}}, Session::sprint_qualifying},
-                                  {{true, sys_seconds{seconds{1777655400}}, {}}, Session::sprint},
-                                  {{false, {}, 2026y / May / 3}, Session::race}}},
-                                {"", {}}},
-                               {},
-                               {24, {1, 0, 0, 0, 2, 0}}}};
+    files["/s/a b\nc.ics"] = {
+        {1, 2, 3, -4, 5},
+        {{{"Miami Grand Prix",
+           {{{false, {}, 2026y / May / 1, true, minutes{16 * 60 + 30}}, Session::practice1},
+            {{false, {}, 2026y / May / 1, true, minutes{0}}, Session::sprint_qualifying},
+            {{true, sys_seconds{seconds{1777655400}}, {}}, Session::sprint},
+            {{true, sys_seconds{seconds{1777680000}}, {}, false, {}, true}, Session::qualifying},
+            {{false, {}, 2026y / May / 3}, Session::race}}},
+          {"", {}}},
+         {},
+         {24, {1, 0, 0, 0, 2, 0}}}};
     files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, {Refusal::cannot_read, 13}, {}}};
     const std::string text = format_season_cache(files);
     EXPECT_EQ(parse_season_cache(text), files);
