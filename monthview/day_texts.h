@@ -7,7 +7,8 @@
 // whose days have no name of their own), then one line a session in start
 // order with its local start time, 24-hour: "ﾌﾘｰ走行1 20:30",
 // "ｽﾌﾟﾘﾝﾄ予選 16:30", "予選 15:00", "ｽﾌﾟﾘﾝﾄ 12:00", "決勝 03:00"; a session
-// without a time (all-day dates, the built-in years) alone, "ﾌﾘｰ走行" for
+// without a time (all-day dates, the days of a weekend-long event, the
+// built-in years) alone, "ﾌﾘｰ走行" for
 // free practice without a number. A day whose sessions belong to two Grands
 // Prix names each before its sessions. The description says the same in the
 // words of the cells' accessible names, full-width, its parts joined by
