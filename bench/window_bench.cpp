@@ -54,11 +54,11 @@ toriv::Seasons five_seasons()
         for (int round = 0; round < 24; ++round) {
             const sys_days friday = start + days{14 * round};
             toriv::FileGrandPrix grand_prix{names[round % 6], {}};
-            for (auto [day, kind] : {std::pair{0, toriv::DayKind::free_practice},
-                                     {0, toriv::DayKind::free_practice},
-                                     {1, toriv::DayKind::free_practice},
-                                     {1, toriv::DayKind::qualifying},
-                                     {2, toriv::DayKind::race}})
+            for (auto [day, kind] : {std::pair{0, toriv::Session::practice},
+                                     {0, toriv::Session::practice},
+                                     {1, toriv::Session::practice},
+                                     {1, toriv::Session::qualifying},
+                                     {2, toriv::Session::race}})
                 grand_prix.sessions.push_back({{true, sys_seconds{friday + days{day} + hours{12}}, {}}, kind});
             file.grands_prix.push_back(std::move(grand_prix));
         }

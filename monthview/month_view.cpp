@@ -48,6 +48,8 @@ void file_lines(MonthView &view, year_month shown, year_month_day today, const S
         if (line.text != dates + line.spoken)
             view.spoken_lines[i] = dates + line.spoken;
         view.lines[i] = std::move(line.text);
+        view.line_tooltips[i] =
+            line_tooltip(static_cast<std::size_t>(&grand_prix - seasons.grands_prix().data()), seasons);
     }
 }
 
@@ -80,6 +82,15 @@ DayKind day_kind(year_month_day date, const Seasons &seasons)
     return seasons.kind_on(sys_days{date});
 }
 
+DayTexts day_texts(year_month_day date, const Seasons &seasons)
+{
+    if (!date.ok())
+        return {};
+    if (built_in_season(date.year()))
+        return yotei(date) != DayKind::none ? built_in_day_texts(yotei(date)) : DayTexts{};
+    return file_day_texts(sys_days{date}, seasons);
+}
+
 MonthView cal_cal(year_month shown, year_month_day today, const Seasons &seasons)
 {
     shown = clamp_to_view(shown);
@@ -103,12 +114,19 @@ MonthView cal_cal(year_month shown, year_month_day today, const Seasons &seasons
         cell.today = date == today;
         cell.kind = day_kind(date, seasons);
         cell.back = cell.kind != DayKind::none ? light_green : light_yellow;
+        if (cell.kind != DayKind::none) {
+            DayTexts texts = day_texts(date, seasons);
+            cell.tooltip = std::move(texts.tooltip);
+            cell.description = std::move(texts.description);
+        }
     }
 
     view.year_text = std::to_string(static_cast<int>(shown.year()));
     view.month_text = std::to_string(static_cast<unsigned>(shown.month()));
     view.today_kind = day_kind(today, seasons);
     view.status = status_text(view.today_kind);
+    if (view.today_kind != DayKind::none)
+        view.status_tooltip = day_texts(today, seasons).tooltip;
     if (built_in_season(shown.year())) {
         const GrandPrixLines lines = grand_prix_lines(shown, today.day());
         for (std::size_t i = 0; i < lines.size(); ++i)

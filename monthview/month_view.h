@@ -23,12 +23,17 @@
 // status reads "今日は予選です。"; the lines are "5/08～10 スペインＧＰ",
 // "5/22～24 モナコＧＰ" and "".
 //
+// Beyond what the grid and lines show, each day with sessions gets a
+// tooltip and a description, the status line today's tooltip, and each file
+// line its Grand Prix's name and race time as a tooltip (day_texts.h).
+//
 // The view covers the months first_month (January of year 1) to last_month
 // (December of year 9999): four-digit years, well inside what the year box
 // and the date types hold, including the days a grid borrows from the
 // neighbouring months. Stepping past either end leaves the month as it is.
 #pragma once
 
+#include "monthview/day_texts.h"
 #include "schedule/month_lines.h"
 #include "schedule/race_weekends.h"
 #include "seasons/seasons.h"
@@ -66,6 +71,9 @@ struct Cell {
     bool today;               // drawn italic and underlined
     DayKind kind;             // none, or the day's most important session
     Rgb back;                 // light_green for any kind but none
+    // The day's sessions (day_texts.h); empty for a day without any.
+    std::string tooltip;
+    std::string description;
 };
 
 struct MonthView {
@@ -81,6 +89,11 @@ struct MonthView {
     // its text (the full name of a Grand Prix shown by its short form);
     // empty where the text says it all.
     std::array<std::string, 3> spoken_lines;
+    // Today's sessions, like a cell's tooltip; empty without any.
+    std::string status_tooltip;
+    // Each file line's Grand Prix and race (day_texts.h); empty for the
+    // built-in lines and empty lines.
+    std::array<std::string, 3> line_tooltips;
 };
 
 // Whether a month lies in first_month..last_month.
@@ -100,6 +113,10 @@ std::chrono::year_month step_month(std::chrono::year_month shown, std::chrono::m
 // The kind of a day: from the built-in weekends in a built-in season, else
 // from the seasons read from files.
 DayKind day_kind(std::chrono::year_month_day date, const Seasons &seasons);
+
+// The tooltip and description of a day (day_texts.h): from the built-in
+// weekends in a built-in season, else from the seasons read from files.
+DayTexts day_texts(std::chrono::year_month_day date, const Seasons &seasons);
 
 // The refresh: the whole view of the shown month (clamped into the range) on
 // the given day, with the seasons read from files.

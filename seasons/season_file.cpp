@@ -30,7 +30,7 @@ struct Event {
     std::string key; // the Grand Prix: the UID's "GPnn_yyyy", else the name
     bool uid_key = false;
     std::string name;
-    DayKind names; // the session it names; none for a weekend
+    Session names; // the session it names; none for a weekend
     std::vector<FileSession> sessions;
     int sequence = 0;
     time_t revised = 0; // LAST-MODIFIED, else DTSTAMP
@@ -105,8 +105,8 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     const std::optional<UidParts> uid = uid_parts(uid_text);
     // The UID's part names the session in any language, but not an event
     // that says it is none ("Pre-Race Show").
-    const bool uid_names = uid && uid->kind != DayKind::none && !summary.other;
-    const bool grand_prix = names_grand_prix(summary.name) || (uid && uid->kind != DayKind::none);
+    const bool uid_names = uid && uid->session != Session::none && !summary.other;
+    const bool grand_prix = names_grand_prix(summary.name) || (uid && uid->session != Session::none);
     if (!grand_prix)
         return Left{};
 
@@ -130,7 +130,7 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     }
     if (!uid_names && summary.unknown_session)
         return Skip::no_session;
-    const DayKind kind = uid_names ? uid->kind : summary.weekend ? DayKind::none : summary.kind;
+    const Session session = uid_names ? uid->session : summary.weekend ? Session::none : summary.session;
 
     if (!dtstart) {
         // libical drops a DTSTART it cannot parse and leaves an error behind.
@@ -155,7 +155,7 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     out.key = uid ? uid->grand_prix : lower(summary.name);
     // A UID alone can make a session; the Grand Prix is then named by it.
     out.name = summary.name.empty() && uid ? uid->grand_prix : summary.name;
-    out.names = kind;
+    out.names = session;
     if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY))
         out.sequence = icalproperty_get_sequence(p);
     out.revised = revised_at(event);
@@ -164,8 +164,8 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     // the last day the race, the day before qualifying, free practice
     // before that. A session that runs past midnight stays one session.
     const seconds lasts = std::get<seconds>(length);
-    if (kind != DayKind::none || lasts < days{1}) {
-        out.sessions.push_back({start.start, kind == DayKind::none ? DayKind::race : kind});
+    if (session != Session::none || lasts < days{1}) {
+        out.sessions.push_back({start.start, session == Session::none ? Session::race : session});
         return out;
     }
     const auto day_count = (lasts + days{1} - seconds{1}) / days{1};
@@ -173,15 +173,14 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
         return Skip::invalid_date;
     const int n = static_cast<int>(day_count);
     for (int i = 0; i < n; ++i) {
-        const DayKind day_kind = i == n - 1   ? DayKind::race
-                                 : i == n - 2 ? DayKind::qualifying
-                                              : DayKind::free_practice;
+        const Session day_session = i == n - 1 ? Session::race : i == n - 2 ? Session::qualifying : Session::practice;
+        // The event's start gives each day, not the time of its session.
         SessionStart at = start.start;
         if (at.zoned)
-            at.instant += days{i};
+            at.instant += days{i}, at.day_only = true;
         else
-            at.civil = year_month_day{sys_days{at.civil} + days{i}};
-        out.sessions.push_back({at, day_kind});
+            at.civil = year_month_day{sys_days{at.civil} + days{i}}, at.floating = false, at.time_of_day = {};
+        out.sessions.push_back({at, day_session});
     }
     return out;
 }

@@ -39,10 +39,10 @@
 //   SUMMARY:F1: Grand Prix (Japanese Grand Prix)
 //   UID:http://2026.example.org/#GP17_2026_gp
 // reads as one Grand Prix named "Japanese Grand Prix" with one session,
-// DayKind::race, starting at the instant 2026-10-11 05:00 UTC.
+// Session::race, starting at the instant 2026-10-11 05:00 UTC.
 #pragma once
 
-#include "schedule/day_kind.h"
+#include "schedule/session.h"
 #include "seasons/season_reasons.h"
 
 #include <chrono>
@@ -60,17 +60,23 @@ namespace toriv {
 inline constexpr std::size_t max_season_file_bytes = 1024 * 1024;
 
 // When a session starts: an instant for times in UTC or with a time zone,
-// else a calendar day taken as it stands (all-day dates, floating times).
+// else a calendar day taken as it stands (all-day dates, floating times),
+// with a floating time's time of day as the file gives it.
 struct SessionStart {
     bool zoned = false;
     std::chrono::sys_seconds instant{};  // when zoned
     std::chrono::year_month_day civil{}; // when not zoned
+    bool floating = false;               // civil has a time of day
+    std::chrono::minutes time_of_day{};  // when floating: 0..1439
+    // When zoned: the instant places the session's day only, its time of
+    // day being no session's own (the days of a weekend-long event).
+    bool day_only = false;
     friend bool operator==(const SessionStart &, const SessionStart &) = default;
 };
 
 struct FileSession {
     SessionStart start;
-    DayKind kind = DayKind::none; // free_practice, qualifying, sprint or race
+    Session session = Session::none; // any but none
     friend bool operator==(const FileSession &, const FileSession &) = default;
 };
 

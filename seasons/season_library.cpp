@@ -26,7 +26,7 @@ namespace {
 
 // The reader's version, a hash of its sources made by the build: a file
 // cached by another reader is read again.
-constexpr std::string_view cache_header = "toriv season cache 3 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view cache_header = "toriv season cache 4 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -202,13 +202,21 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
             put_string(out, grand_prix.name);
             out += std::to_string(grand_prix.sessions.size()) + '\n';
             for (const FileSession &s : grand_prix.sessions) {
-                out += std::to_string(static_cast<int>(s.kind));
+                out += std::to_string(static_cast<int>(s.session));
                 if (s.start.zoned) {
-                    out += " Z " + std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
+                    // An instant, "Z seconds", or one that gives its day only, "D seconds".
+                    out += s.start.day_only ? " D " : " Z ";
+                    out += std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
                 } else {
-                    out += " C " + std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
+                    // A day as it stands, "C y m d", or with its time of
+                    // day in minutes, "T y m d minutes".
+                    out += s.start.floating ? " T " : " C ";
+                    out += std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
                            std::to_string(static_cast<unsigned>(s.start.civil.month())) + ' ' +
-                           std::to_string(static_cast<unsigned>(s.start.civil.day())) + '\n';
+                           std::to_string(static_cast<unsigned>(s.start.civil.day()));
+                    if (s.start.floating)
+                        out += ' ' + std::to_string(s.start.time_of_day.count());
+                    out += '\n';
                 }
             }
         }
@@ -256,16 +264,17 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
             for (std::size_t i = 0; i < *sessions; ++i) {
                 const auto kind = in.number<int>();
                 const auto form = in.word();
-                if (!kind || *kind < 1 || *kind > 4 || !form)
+                if (!kind || *kind < 1 || *kind > last_session_value || !form)
                     return std::nullopt;
-                FileSession session{{}, static_cast<DayKind>(*kind)};
-                if (*form == "Z") {
+                FileSession session{{}, static_cast<Session>(*kind)};
+                if (*form == "Z" || *form == "D") {
                     const auto seconds = in.number<std::int64_t>();
                     if (!seconds)
                         return std::nullopt;
                     session.start.zoned = true;
+                    session.start.day_only = *form == "D";
                     session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
-                } else if (*form == "C") {
+                } else if (*form == "C" || *form == "T") {
                     const auto y = in.number<int>();
                     const auto m = in.number<unsigned>();
                     const auto d = in.number<unsigned>();
@@ -274,6 +283,13 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
                     session.start.civil = year{*y} / month{*m} / day{*d};
                     if (!session.start.civil.ok())
                         return std::nullopt;
+                    if (*form == "T") {
+                        const auto minutes = in.number<int>();
+                        if (!minutes || *minutes < 0 || *minutes >= 24 * 60)
+                            return std::nullopt;
+                        session.start.floating = true;
+                        session.start.time_of_day = std::chrono::minutes{*minutes};
+                    }
                 } else {
                     return std::nullopt;
                 }

@@ -304,13 +304,15 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
     if (t.is_date)
         return Start{{false, {}, *date}, true, sys_days{*date}};
     const sys_seconds local = sys_days{*date} + hours{t.hour} + minutes{t.minute} + seconds{t.second};
+    // A time in no zone stands as it is written.
+    const SessionStart floating{false, {}, *date, true, hours{t.hour} + minutes{t.minute}};
     if (icaltime_is_utc(t))
         return Start{{true, local, {}}, false, local};
     const std::string named = ical::tzid(property);
     std::string_view tzid = named;
     if (named.empty()) {
         if (zones.floating().empty())
-            return Start{{false, {}, *date}, false, local};
+            return Start{floating, false, local};
         tzid = zones.floating();
     }
     if (is_utc_name(tzid))
@@ -322,7 +324,7 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
     if (!zone) {
         // A floating time in a zone nobody knows stays as it stands.
         if (named.empty())
-            return Start{{false, {}, *date}, false, local};
+            return Start{floating, false, local};
         return Skip::unknown_zone;
     }
     icaltimetype at = t;

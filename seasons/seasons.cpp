@@ -15,10 +15,10 @@ namespace toriv {
 
 using namespace std::chrono;
 
-year_month_day local_day(const SessionStart &start)
+LocalStart local_start(const SessionStart &start)
 {
     if (!start.zoned)
-        return start.civil;
+        return {start.civil, start.floating, start.time_of_day};
     static const bool zone_read = [] {
         tzset();
         return true;
@@ -28,8 +28,14 @@ year_month_day local_day(const SessionStart &start)
     std::tm local{};
     if (!localtime_r(&t, &local))
         return {};
-    return year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
-           day{static_cast<unsigned>(local.tm_mday)};
+    return {year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                day{static_cast<unsigned>(local.tm_mday)},
+            !start.day_only, start.day_only ? minutes{} : hours{local.tm_hour} + minutes{local.tm_min}};
+}
+
+year_month_day local_day(const SessionStart &start)
+{
+    return local_start(start).day;
 }
 
 namespace {
@@ -38,7 +44,7 @@ namespace {
 // without the built-in years.
 struct Placed {
     const FileGrandPrix *source = nullptr;
-    std::vector<std::pair<sys_days, DayKind>> days;
+    std::vector<std::pair<sys_days, DaySession>> days; // grand_prix not yet set
     sys_days first, last;
     int year = 0;
     // The names table's entry, or the name it does not know: found only
@@ -60,13 +66,13 @@ std::vector<Placed> place(const SeasonFile &file)
         Placed p;
         p.source = &grand_prix;
         for (const FileSession &session : grand_prix.sessions) {
-            const year_month_day d = local_day(session.start);
-            if (d.ok() && !built_in_season(d.year()))
-                p.days.emplace_back(sys_days{d}, session.kind);
+            const LocalStart start = local_start(session.start);
+            if (start.day.ok() && !built_in_season(start.day.year()))
+                p.days.emplace_back(sys_days{start.day}, DaySession{session.session, start.timed, start.time});
         }
         if (p.days.empty())
             continue;
-        const auto [first, last] = std::ranges::minmax(p.days);
+        const auto [first, last] = std::ranges::minmax(p.days, {}, &std::pair<sys_days, DaySession>::first);
         p.first = first.first;
         p.last = last.first;
         p.year = static_cast<int>(year_month_day{p.first}.year());
@@ -100,6 +106,7 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
     }
 
     Seasons seasons;
+    std::vector<const Placed *> all_shown;
     for (const int y : years) {
         std::vector<const Placed *> shown;
         std::vector<std::pair<sys_days, sys_days>> season_spans; // of the seasons ranked so far
@@ -131,26 +138,40 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
             }
             shown.insert(shown.end(), kept.begin(), kept.end());
         }
-        for (const Placed *p : shown) {
-            seasons.grands_prix_.push_back({p->source->name, p->first, p->last});
-            for (const auto &[day, kind] : p->days)
-                seasons.days_.push_back({day, kind});
-        }
+        all_shown.insert(all_shown.end(), shown.begin(), shown.end());
     }
 
-    std::ranges::sort(seasons.grands_prix_, [](const GrandPrixDays &a, const GrandPrixDays &b) {
-        return std::tie(a.first, a.last, a.name) < std::tie(b.first, b.last, b.name);
+    std::ranges::sort(all_shown, [](const Placed *a, const Placed *b) {
+        return std::tie(a->first, a->last, a->source->name) < std::tie(b->first, b->last, b->source->name);
     });
-    // One entry a day, holding its most important session.
-    std::ranges::stable_sort(seasons.days_, {}, &Day::day);
-    std::vector<Day> days;
-    for (const Day &d : seasons.days_) {
-        if (!days.empty() && days.back().day == d.day)
-            days.back().kind = most_important(days.back().kind, d.kind);
-        else
-            days.push_back(d);
+    std::vector<std::pair<sys_days, DaySession>> sessions;
+    for (const Placed *p : all_shown) {
+        const auto index = static_cast<std::uint32_t>(seasons.grands_prix_.size());
+        seasons.grands_prix_.push_back({p->source->name, p->first, p->last});
+        seasons.shown_names_.push_back(shown_grand_prix_name(p->source->name).full);
+        for (auto [day, session] : p->days) {
+            session.grand_prix = index;
+            sessions.emplace_back(day, session);
+        }
     }
-    seasons.days_ = std::move(days);
+    // By day, then the untimed, then by time; one entry a day holding its
+    // most important session.
+    std::ranges::stable_sort(sessions, [](const auto &a, const auto &b) {
+        return std::tuple(a.first, a.second.timed, a.second.time) <
+               std::tuple(b.first, b.second.timed, b.second.time);
+    });
+    seasons.sessions_.reserve(sessions.size());
+    for (const auto &[day, session] : sessions) {
+        const auto at = static_cast<std::uint32_t>(seasons.sessions_.size());
+        seasons.sessions_.push_back(session);
+        if (!seasons.days_.empty() && seasons.days_.back().day == day) {
+            Day &d = seasons.days_.back();
+            d.kind = most_important(d.kind, day_kind(session.session));
+            ++d.sessions;
+        } else {
+            seasons.days_.push_back({day, day_kind(session.session), at, 1});
+        }
+    }
     return seasons;
 }
 
@@ -158,6 +179,14 @@ DayKind Seasons::kind_on(sys_days day) const
 {
     const auto it = std::ranges::lower_bound(days_, day, {}, &Day::day);
     return it != days_.end() && it->day == day ? it->kind : DayKind::none;
+}
+
+std::span<const DaySession> Seasons::sessions_on(sys_days day) const
+{
+    const auto it = std::ranges::lower_bound(days_, day, {}, &Day::day);
+    if (it == days_.end() || it->day != day)
+        return {};
+    return std::span(sessions_).subspan(it->first_session, it->sessions);
 }
 
 } // namespace toriv

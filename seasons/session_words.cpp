@@ -43,91 +43,98 @@ bool word_at(std::string_view text, std::size_t at, std::string_view word)
     return open_before && open_after;
 }
 
-bool contains_word(std::string_view text, std::string_view word)
+// Where the word stands on its own in text first; npos for nowhere.
+std::size_t find_word(std::string_view text, std::string_view word)
 {
     for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
         if (word_at(text, at, word))
-            return true;
+            return at;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool contains_word(std::string_view text, std::string_view word)
+{
+    return find_word(text, word) != std::string_view::npos;
 }
 
 struct SessionWord {
     std::string_view word; // lower case
-    DayKind kind;
+    Session session;
 };
 
 // Session words, most specific first: "sprint qualifying" before "sprint"
-// and "qualifying". Sprint qualifying counts as qualifying.
+// and "qualifying". Free practice takes the number written beside its
+// words (practice_number_at()).
 // clang-format off
 constexpr std::array session_words{
-    SessionWord{"sprint qualifying", DayKind::qualifying},
-    SessionWord{"sprint shootout", DayKind::qualifying},
-    SessionWord{"sprint-qualifying", DayKind::qualifying},
-    SessionWord{"スプリント予選", DayKind::qualifying},
-    SessionWord{"スプリントシュートアウト", DayKind::qualifying},
-    SessionWord{"sprint-qualifikation", DayKind::qualifying},
-    SessionWord{"sprint qualifikation", DayKind::qualifying},
-    SessionWord{"qualifications sprint", DayKind::qualifying},
-    SessionWord{"qualification sprint", DayKind::qualifying},
-    SessionWord{"clasificación sprint", DayKind::qualifying},
-    SessionWord{"clasificación al sprint", DayKind::qualifying},
-    SessionWord{"qualifiche sprint", DayKind::qualifying},
-    SessionWord{"qualificação sprint", DayKind::qualifying},
-    SessionWord{"classificação sprint", DayKind::qualifying},
-    SessionWord{"sprint kwalificatie", DayKind::qualifying},
-    SessionWord{"sprintkwalificatie", DayKind::qualifying},
-    SessionWord{"fp1", DayKind::free_practice},
-    SessionWord{"fp2", DayKind::free_practice},
-    SessionWord{"fp3", DayKind::free_practice},
-    SessionWord{"practice", DayKind::free_practice},
-    SessionWord{"フリープラクティス", DayKind::free_practice},
-    SessionWord{"フリー走行", DayKind::free_practice},
-    SessionWord{"freies training", DayKind::free_practice},
-    SessionWord{"training", DayKind::free_practice},
-    SessionWord{"essais libres", DayKind::free_practice},
-    SessionWord{"entrenamientos libres", DayKind::free_practice},
-    SessionWord{"práctica", DayKind::free_practice},
-    SessionWord{"prove libere", DayKind::free_practice},
-    SessionWord{"treino livre", DayKind::free_practice},
-    SessionWord{"treinos livres", DayKind::free_practice},
-    SessionWord{"vrije training", DayKind::free_practice},
-    SessionWord{"qualifying", DayKind::qualifying},
-    SessionWord{"予選", DayKind::qualifying},
-    SessionWord{"qualifikation", DayKind::qualifying},
-    SessionWord{"qualifications", DayKind::qualifying},
-    SessionWord{"qualification", DayKind::qualifying},
-    SessionWord{"clasificación", DayKind::qualifying},
-    SessionWord{"qualifiche", DayKind::qualifying},
-    SessionWord{"qualificação", DayKind::qualifying},
-    SessionWord{"classificação", DayKind::qualifying},
-    SessionWord{"kwalificatie", DayKind::qualifying},
-    SessionWord{"sprint", DayKind::sprint},
-    SessionWord{"スプリント", DayKind::sprint},
-    SessionWord{"race", DayKind::race},
-    SessionWord{"grand prix", DayKind::race},
-    SessionWord{"gp", DayKind::race},
-    SessionWord{"グランプリ", DayKind::race},
-    SessionWord{"決勝", DayKind::race},
-    SessionWord{"rennen", DayKind::race},
-    SessionWord{"course", DayKind::race},
-    SessionWord{"carrera", DayKind::race},
-    SessionWord{"gara", DayKind::race},
-    SessionWord{"corrida", DayKind::race},
-    SessionWord{"wedstrijd", DayKind::race},
+    SessionWord{"sprint qualifying", Session::sprint_qualifying},
+    SessionWord{"sprint shootout", Session::sprint_qualifying},
+    SessionWord{"sprint-qualifying", Session::sprint_qualifying},
+    SessionWord{"スプリント予選", Session::sprint_qualifying},
+    SessionWord{"スプリントシュートアウト", Session::sprint_qualifying},
+    SessionWord{"sprint-qualifikation", Session::sprint_qualifying},
+    SessionWord{"sprint qualifikation", Session::sprint_qualifying},
+    SessionWord{"qualifications sprint", Session::sprint_qualifying},
+    SessionWord{"qualification sprint", Session::sprint_qualifying},
+    SessionWord{"clasificación sprint", Session::sprint_qualifying},
+    SessionWord{"clasificación al sprint", Session::sprint_qualifying},
+    SessionWord{"qualifiche sprint", Session::sprint_qualifying},
+    SessionWord{"qualificação sprint", Session::sprint_qualifying},
+    SessionWord{"classificação sprint", Session::sprint_qualifying},
+    SessionWord{"sprint kwalificatie", Session::sprint_qualifying},
+    SessionWord{"sprintkwalificatie", Session::sprint_qualifying},
+    SessionWord{"fp1", Session::practice1},
+    SessionWord{"fp2", Session::practice2},
+    SessionWord{"fp3", Session::practice3},
+    SessionWord{"practice", Session::practice},
+    SessionWord{"フリープラクティス", Session::practice},
+    SessionWord{"フリー走行", Session::practice},
+    SessionWord{"freies training", Session::practice},
+    SessionWord{"training", Session::practice},
+    SessionWord{"essais libres", Session::practice},
+    SessionWord{"entrenamientos libres", Session::practice},
+    SessionWord{"práctica", Session::practice},
+    SessionWord{"prove libere", Session::practice},
+    SessionWord{"treino livre", Session::practice},
+    SessionWord{"treinos livres", Session::practice},
+    SessionWord{"vrije training", Session::practice},
+    SessionWord{"qualifying", Session::qualifying},
+    SessionWord{"予選", Session::qualifying},
+    SessionWord{"qualifikation", Session::qualifying},
+    SessionWord{"qualifications", Session::qualifying},
+    SessionWord{"qualification", Session::qualifying},
+    SessionWord{"clasificación", Session::qualifying},
+    SessionWord{"qualifiche", Session::qualifying},
+    SessionWord{"qualificação", Session::qualifying},
+    SessionWord{"classificação", Session::qualifying},
+    SessionWord{"kwalificatie", Session::qualifying},
+    SessionWord{"sprint", Session::sprint},
+    SessionWord{"スプリント", Session::sprint},
+    SessionWord{"race", Session::race},
+    SessionWord{"grand prix", Session::race},
+    SessionWord{"gp", Session::race},
+    SessionWord{"グランプリ", Session::race},
+    SessionWord{"決勝", Session::race},
+    SessionWord{"rennen", Session::race},
+    SessionWord{"course", Session::race},
+    SessionWord{"carrera", Session::race},
+    SessionWord{"gara", Session::race},
+    SessionWord{"corrida", Session::race},
+    SessionWord{"wedstrijd", Session::race},
 };
 
 // A UID's last part, the same in every language.
 constexpr std::array uid_sessions{
-    SessionWord{"fp1", DayKind::free_practice},
-    SessionWord{"fp2", DayKind::free_practice},
-    SessionWord{"fp3", DayKind::free_practice},
-    SessionWord{"sprintqualifying", DayKind::qualifying},
-    SessionWord{"sprintshootout", DayKind::qualifying},
-    SessionWord{"sprint", DayKind::sprint},
-    SessionWord{"qualifying", DayKind::qualifying},
-    SessionWord{"gp", DayKind::race},
-    SessionWord{"race", DayKind::race},
+    SessionWord{"fp1", Session::practice1},
+    SessionWord{"fp2", Session::practice2},
+    SessionWord{"fp3", Session::practice3},
+    SessionWord{"sprintqualifying", Session::sprint_qualifying},
+    SessionWord{"sprintshootout", Session::sprint_qualifying},
+    SessionWord{"sprint", Session::sprint},
+    SessionWord{"qualifying", Session::qualifying},
+    SessionWord{"gp", Session::race},
+    SessionWord{"race", Session::race},
 };
 
 // What names a Grand Prix, in lower case: English, the hosts' languages,
@@ -138,17 +145,47 @@ constexpr std::array grand_prix_words{
 };
 // clang-format on
 
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number 1..3 written just after a practice word ("Practice 2",
+// "フリー走行1", "Essais Libres 2") or just before it ("1. Freies
+// Training"); 0 for none.
+int practice_number_at(std::string_view text, std::size_t at, std::size_t length)
+{
+    std::size_t after = at + length;
+    while (after < text.size() && text[after] == ' ')
+        ++after;
+    if (after < text.size() && is_digit(text[after]) &&
+        (after + 1 == text.size() || !is_ascii_alnum(text[after + 1])))
+        return text[after] - '0';
+    std::size_t before = at;
+    while (before > 0 && text[before - 1] == ' ')
+        --before;
+    if (before > 0 && text[before - 1] == '.')
+        --before;
+    if (before > 0 && is_digit(text[before - 1]) && (before == 1 || !is_ascii_alnum(text[before - 2])))
+        return text[before - 1] - '0';
+    return 0;
+}
+
 // The session that session words name, or none when they name no session.
-DayKind session_of(std::string_view words)
+Session session_of(std::string_view words)
 {
     const std::string text = lower(trim(words));
     if (text.empty())
-        return DayKind::none;
+        return Session::none;
     for (const SessionWord &s : session_words) {
-        if (contains_word(text, s.word))
-            return s.kind;
+        const std::size_t at = find_word(text, s.word);
+        if (at == std::string_view::npos)
+            continue;
+        if (s.session == Session::practice)
+            return practice_session(practice_number_at(text, at, s.word.size()));
+        return s.session;
     }
-    return DayKind::none;
+    return Session::none;
 }
 
 } // namespace
@@ -181,9 +218,9 @@ std::optional<UidParts> uid_parts(std::string_view uid)
         std::erase(part, '_');
         for (const SessionWord &s : uid_sessions) {
             if (part == s.word)
-                return UidParts{std::string(key), s.kind};
+                return UidParts{std::string(key), s.session};
         }
-        return UidParts{std::string(key), DayKind::none};
+        return UidParts{std::string(key), Session::none};
     }
     return std::nullopt;
 }
@@ -253,9 +290,9 @@ bool has_any(std::string_view words, std::span<const std::string_view> list)
 Summary beside_name(std::string_view name, std::string_view words)
 {
     if (has_any(words, weekend_words))
-        return {std::string(strip_year(name)), DayKind::none, false, true};
-    const DayKind kind = session_of(words);
-    return {std::string(strip_year(name)), kind, kind == DayKind::none && !trim(words).empty(), false};
+        return {std::string(strip_year(name)), Session::none, false, true};
+    const Session session = session_of(words);
+    return {std::string(strip_year(name)), session, session == Session::none && !trim(words).empty(), false};
 }
 
 // Where the last word naming a Grand Prix ends in text; npos for none.
@@ -286,7 +323,7 @@ Summary read_summary(std::string_view summary)
                 const std::string_view words = text.substr(0, open);
                 const std::string_view inside = text.substr(open + 1, text.size() - open - 2);
                 if (!names_grand_prix(inside) && names_grand_prix(words) &&
-                    (session_of(inside) != DayKind::none || has_any(inside, weekend_words)))
+                    (session_of(inside) != Session::none || has_any(inside, weekend_words)))
                     return beside_name(words, inside);
                 return beside_name(inside, words);
             }
@@ -301,21 +338,21 @@ Summary read_summary(std::string_view summary)
             // Conference" is no race.
             const bool dash = separator != ": "sv;
             if (names_grand_prix(before) && !names_grand_prix(after) &&
-                (dash || session_of(after) != DayKind::none || has_any(after, weekend_words)))
+                (dash || session_of(after) != Session::none || has_any(after, weekend_words)))
                 return beside_name(strip_prefixes(before), after);
-            if (names_grand_prix(after) && (session_of(before) != DayKind::none || has_any(before, weekend_words)))
+            if (names_grand_prix(after) && (session_of(before) != Session::none || has_any(before, weekend_words)))
                 return beside_name(after, before);
         }
         // Session words after the name, with no separator: "日本GP 予選".
         if (const std::size_t end = end_of_grand_prix_words(text); end != std::string_view::npos) {
             const std::string_view after = text.substr(end);
-            if (session_of(after) != DayKind::none || has_any(after, weekend_words))
+            if (session_of(after) != Session::none || has_any(after, weekend_words))
                 return beside_name(text.substr(0, end), after);
         }
-        return {std::string(strip_year(text)), DayKind::none, false, false};
+        return {std::string(strip_year(text)), Session::none, false, false};
     }();
     if (has_any(summary, other_words))
-        read.kind = DayKind::none, read.unknown_session = true, read.weekend = false, read.other = true;
+        read.session = Session::none, read.unknown_session = true, read.weekend = false, read.other = true;
     return read;
 }
 

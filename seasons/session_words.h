@@ -2,14 +2,14 @@
 // Prix a summary names, and the parts of a UID. No libical here.
 //
 // Example: read_summary("F1: Qualifying (Japanese Grand Prix)") is
-// {"Japanese Grand Prix", DayKind::qualifying}; read_summary("日本GP 決勝") is
-// {"日本GP", DayKind::race}; read_summary("Japanese Grand Prix - Drivers'
-// Press Conference") names no session (other is set); uid_parts(
-// "http://2026.example.org/#GP17_2026_qualifying") is {"GP17_2026",
-// DayKind::qualifying}.
+// {"Japanese Grand Prix", Session::qualifying}; read_summary("日本GP
+// フリー走行1") is {"日本GP", Session::practice1}; read_summary("Japanese
+// Grand Prix - Drivers' Press Conference") names no session (other is set);
+// uid_parts("http://2026.example.org/#GP17_2026_sprintQualifying") is
+// {"GP17_2026", Session::sprint_qualifying}.
 #pragma once
 
-#include "schedule/day_kind.h"
+#include "schedule/session.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +26,7 @@ bool names_grand_prix(std::string_view name);
 
 struct Summary {
     std::string name; // the Grand Prix, without session words
-    DayKind kind = DayKind::none;
+    Session session = Session::none;
     bool unknown_session = false; // words that name no session known
     bool weekend = false;         // words that name the whole weekend
     bool other = false;           // words of an event that is no session
@@ -40,7 +40,7 @@ Summary read_summary(std::string_view summary);
 // the session its last part names, in any language.
 struct UidParts {
     std::string grand_prix;
-    DayKind kind = DayKind::none;
+    Session session = Session::none;
 };
 std::optional<UidParts> uid_parts(std::string_view uid);
 

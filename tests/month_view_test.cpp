@@ -1,4 +1,5 @@
 #include "monthview/month_view.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ SeasonFile weekends(std::initializer_list<std::pair<const char *, year_month_day
         FileGrandPrix grand_prix{name, {}};
         for (int d = 0; d < 3; ++d)
             grand_prix.sessions.push_back(
-                {{false, {}, year_month_day{sys_days{friday} + days{d}}}, static_cast<DayKind>(d + 1)});
+                {{false, {}, year_month_day{sys_days{friday} + days{d}}}, session_of(static_cast<DayKind>(d + 1))});
         file.grands_prix.push_back(std::move(grand_prix));
     }
     return file;
@@ -190,6 +191,129 @@ TEST(MonthView, FileSeasonsMarkTheirDaysAndFillTheLines)
     EXPECT_EQ(november.lines[1], "11/06～08 サンパウロＧＰ");
     EXPECT_EQ(november.lines[2], "");
     EXPECT_EQ(november.cells[0].kind, DayKind::race); // Sunday the 1st
+}
+
+// What a day's sessions say on hover and to a screen reader, and what a
+// line's tooltip says, in Tokyo and in Los Angeles: each session on the
+// local day it starts on, at its local time; a floating time as written.
+SeasonFile sessions_2025()
+{
+    const auto at = [](sys_days d, minutes time, Session session) {
+        return FileSession{{true, sys_seconds{d + time}, {}}, session};
+    };
+    return {
+        {
+            {"Chinese Grand Prix", // a sprint weekend
+             {at(2025y / March / 21, 3h + 30min, Session::practice1),
+              at(2025y / March / 21, 7h + 30min, Session::sprint_qualifying),
+              at(2025y / March / 22, 3h, Session::sprint), at(2025y / March / 22, 7h, Session::qualifying),
+              at(2025y / March / 23, 7h, Session::race)}},
+            {"Monaco Grand Prix", // an all-day race, a floating time
+             {{{false, {}, 2025y / May / 24, true, 14h}, Session::qualifying},
+              {{false, {}, 2025y / May / 25}, Session::race}}},
+            {"Canadian Grand Prix",
+             {at(2025y / June / 13, 17h + 30min, Session::practice1), at(2025y / June / 13, 21h, Session::practice2),
+              at(2025y / June / 14, 16h + 30min, Session::practice3), at(2025y / June / 14, 20h, Session::qualifying),
+              at(2025y / June / 15, 18h, Session::race)}},
+            {"Las Vegas Grand Prix", // midnight in Tokyo; past midnight in Los Angeles
+             {at(2025y / November / 21, 15h, Session::practice), at(2025y / November / 23, 6h, Session::race)}},
+            {"Dutch Grand Prix", // the last day of a weekend-long event: its day only
+             {{{true, sys_seconds{sys_days{2025y / August / 31} + 13h}, {}, false, {}, true}, Session::race}}},
+            {"Qatar Grand Prix", {at(2025y / November / 30, 8h, Session::race)}},
+            {"Abu Dhabi Grand Prix", {at(2025y / November / 30, 9h + 30min, Session::practice1)}},
+        },
+        {},
+        {}};
+}
+
+TEST(MonthView, DayTextsNameEachSessionAtItsLocalTime)
+{
+    struct Case {
+        const char *tz;
+        year_month_day date;
+        std::string_view tooltip, description;
+    };
+    constexpr const char *tokyo = "JST-9";
+    constexpr const char *los_angeles = "PST8PDT,M3.2.0,M11.1.0";
+    // clang-format off
+    const Case cases[] = {
+        // The Canadian Grand Prix: Saturday to Monday in Tokyo, Friday to Sunday in Los Angeles.
+        {tokyo, 2025y / June / 13, "", ""},
+        {tokyo, 2025y / June / 14, "カナダＧＰ\nﾌﾘｰ走行1 02:30\nﾌﾘｰ走行2 06:00", "カナダＧＰ、フリー走行1 2時30分、フリー走行2 6時"},
+        {tokyo, 2025y / June / 15, "カナダＧＰ\nﾌﾘｰ走行3 01:30\n予選 05:00", "カナダＧＰ、フリー走行3 1時30分、予選 5時"},
+        {tokyo, 2025y / June / 16, "カナダＧＰ\n決勝 03:00", "カナダＧＰ、決勝 3時"},
+        {los_angeles, 2025y / June / 13, "カナダＧＰ\nﾌﾘｰ走行1 10:30\nﾌﾘｰ走行2 14:00", "カナダＧＰ、フリー走行1 10時30分、フリー走行2 14時"},
+        {los_angeles, 2025y / June / 14, "カナダＧＰ\nﾌﾘｰ走行3 09:30\n予選 13:00", "カナダＧＰ、フリー走行3 9時30分、予選 13時"},
+        {los_angeles, 2025y / June / 15, "カナダＧＰ\n決勝 11:00", "カナダＧＰ、決勝 11時"},
+        {los_angeles, 2025y / June / 16, "", ""},
+        // A sprint weekend.
+        {tokyo, 2025y / March / 21, "中国ＧＰ\nﾌﾘｰ走行1 12:30\nｽﾌﾟﾘﾝﾄ予選 16:30", "中国ＧＰ、フリー走行1 12時30分、スプリント予選 16時30分"},
+        {tokyo, 2025y / March / 22, "中国ＧＰ\nｽﾌﾟﾘﾝﾄ 12:00\n予選 16:00", "中国ＧＰ、スプリント 12時、予選 16時"},
+        {tokyo, 2025y / March / 23, "中国ＧＰ\n決勝 16:00", "中国ＧＰ、決勝 16時"},
+        // A floating time as the file gives it, anywhere; an all-day race without a time.
+        {tokyo, 2025y / May / 24, "モナコＧＰ\n予選 14:00", "モナコＧＰ、予選 14時"},
+        {los_angeles, 2025y / May / 24, "モナコＧＰ\n予選 14:00", "モナコＧＰ、予選 14時"},
+        {los_angeles, 2025y / May / 25, "モナコＧＰ\n決勝", "モナコＧＰ、決勝"},
+        // Practice without a number, at midnight; a race past midnight shows on its first day only.
+        {tokyo, 2025y / November / 22, "ラスベガスＧＰ\nﾌﾘｰ走行 00:00", "ラスベガスＧＰ、フリー走行 0時"},
+        {los_angeles, 2025y / November / 22, "ラスベガスＧＰ\n決勝 22:00", "ラスベガスＧＰ、決勝 22時"},
+        {los_angeles, 2025y / November / 23, "", ""},
+        {tokyo, 2025y / August / 31, "オランダＧＰ\n決勝", "オランダＧＰ、決勝"},
+        {los_angeles, 2025y / August / 31, "オランダＧＰ\n決勝", "オランダＧＰ、決勝"},
+        // Two Grands Prix on one day: each names its own sessions.
+        {tokyo, 2025y / November / 30, "カタールＧＰ\n決勝 17:00\nアブダビＧＰ\nﾌﾘｰ走行1 18:30",
+         "カタールＧＰ、決勝 17時、アブダビＧＰ、フリー走行1 18時30分"},
+        // A built-in year: the day's session alone.
+        {tokyo, 2005y / June / 10, "ﾌﾘｰ走行", "フリー走行"},
+        {tokyo, 2005y / June / 11, "予選", "予選"},
+        {los_angeles, 2005y / June / 12, "決勝", "決勝"},
+        {tokyo, 2005y / June / 13, "", ""},
+    };
+    // clang-format on
+    const SeasonFile file = sessions_2025();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + label(c.date.year() / c.date.month()) + "-" +
+                     std::to_string(static_cast<unsigned>(c.date.day())));
+        tests::Zone zone(c.tz);
+        const Seasons seasons = Seasons::from_files({&file, 1});
+        const MonthView view = cal_cal(c.date.year() / c.date.month(), c.date, seasons);
+        const auto cell = std::ranges::find(view.cells, c.date, &Cell::date);
+        ASSERT_NE(cell, view.cells.end());
+        EXPECT_EQ(cell->tooltip, c.tooltip);
+        EXPECT_EQ(cell->description, c.description);
+        EXPECT_EQ(view.status_tooltip, c.tooltip); // today's
+        EXPECT_EQ(view.status, status_text(cell->kind));
+    }
+}
+
+// A line's tooltip: the full name and the race's local date and time; the
+// name alone without a race; nothing for the built-in lines.
+TEST(MonthView, LineTooltipsGiveTheRace)
+{
+    struct Case {
+        const char *tz;
+        year_month shown;
+        std::array<std::string_view, 3> tooltips;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"JST-9", 2025y / June, {"カナダＧＰ\n決勝 6/16 03:00", "", ""}},
+        {"PST8PDT,M3.2.0,M11.1.0", 2025y / June, {"カナダＧＰ\n決勝 6/15 11:00", "", ""}},
+        {"JST-9", 2025y / May, {"モナコＧＰ\n決勝 5/25", "", ""}},
+        {"JST-9", 2025y / August, {"オランダＧＰ\n決勝 8/31", "", ""}},
+        {"JST-9", 2025y / November, {"ラスベガスＧＰ\n決勝 11/23 15:00", "アブダビＧＰ", "カタールＧＰ\n決勝 11/30 17:00"}},
+        {"JST-9", 2005y / July, {"", "", ""}},
+        {"JST-9", 2005y / June, {"", "", ""}},
+    };
+    // clang-format on
+    const SeasonFile file = sessions_2025();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + label(c.shown));
+        tests::Zone zone(c.tz);
+        const MonthView view = cal_cal(c.shown, 2025y / January / 1, Seasons::from_files({&file, 1}));
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(view.line_tooltips[i], c.tooltips[i]) << i;
+    }
 }
 
 // Four Grands Prix and three lines: three consecutive ones, from the first

@@ -45,12 +45,15 @@ void PrintTo(const FileGrandPrix &gp, std::ostream *out)
 {
     *out << '"' << gp.name << "\" {";
     for (const FileSession &s : gp.sessions) {
-        *out << " kind " << static_cast<int>(s.kind) << " at ";
+        *out << " session " << static_cast<int>(s.session) << " at ";
         if (s.start.zoned)
             *out << s.start.instant.time_since_epoch().count() << " s UTC;";
         else
             *out << static_cast<int>(s.start.civil.year()) << '-' << static_cast<unsigned>(s.start.civil.month())
-                 << '-' << static_cast<unsigned>(s.start.civil.day()) << ';';
+                 << '-' << static_cast<unsigned>(s.start.civil.day())
+                 << (s.start.floating ? " " + std::to_string(s.start.time_of_day.count()) + " min" : "") << ';';
+        if (s.start.day_only)
+            *out << " (day only)";
     }
     *out << " }";
 }
@@ -65,6 +68,11 @@ SessionStart utc(sys_days day, minutes time)
 SessionStart civil(year_month_day day)
 {
     return {false, {}, day};
+}
+
+SessionStart floating(year_month_day day, minutes time)
+{
+    return {false, {}, day, true, time};
 }
 
 // Why a file was refused, and what of it was skipped, as stderr says it.
@@ -135,16 +143,16 @@ TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
     ASSERT_TRUE(miami);
     const sys_days friday = 2026y / May / 1;
     EXPECT_EQ(miami->sessions, (std::vector<FileSession>{
-                                   {utc(friday, 16h + 30min), DayKind::free_practice},
-                                   {utc(friday, 20h + 30min), DayKind::qualifying},
-                                   {utc(friday + days{1}, 16h), DayKind::sprint},
-                                   {utc(friday + days{1}, 20h), DayKind::qualifying},
-                                   {utc(friday + days{2}, 20h), DayKind::race},
+                                   {utc(friday, 16h + 30min), Session::practice1},
+                                   {utc(friday, 20h + 30min), Session::sprint_qualifying},
+                                   {utc(friday + days{1}, 16h), Session::sprint},
+                                   {utc(friday + days{1}, 20h), Session::qualifying},
+                                   {utc(friday + days{2}, 20h), Session::race},
                                }));
     const FileGrandPrix *canada = find(file, "Canadian Grand Prix");
     ASSERT_TRUE(canada);
     ASSERT_EQ(canada->sessions.size(), 5u);
-    EXPECT_EQ(canada->sessions.back(), (FileSession{utc(2026y / May / 24, 18h), DayKind::race}));
+    EXPECT_EQ(canada->sessions.back(), (FileSession{utc(2026y / May / 24, 18h), Session::race}));
 }
 
 TEST(SeasonFile, TimeZonesFromTheFileItself)
@@ -157,18 +165,18 @@ TEST(SeasonFile, TimeZonesFromTheFileItself)
     ASSERT_TRUE(canada);
     // 14:00 in Toronto on Sunday 24 May is 18:00 UTC (daylight saving time).
     EXPECT_EQ(canada->sessions, (std::vector<FileSession>{
-                                    {utc(2026y / May / 22, 16h + 30min), DayKind::free_practice},
-                                    {utc(2026y / May / 22, 20h), DayKind::free_practice},
-                                    {utc(2026y / May / 23, 16h + 30min), DayKind::free_practice},
-                                    {utc(2026y / May / 23, 20h), DayKind::qualifying},
-                                    {utc(2026y / May / 24, 18h), DayKind::race},
+                                    {utc(2026y / May / 22, 16h + 30min), Session::practice1},
+                                    {utc(2026y / May / 22, 20h), Session::practice2},
+                                    {utc(2026y / May / 23, 16h + 30min), Session::practice3},
+                                    {utc(2026y / May / 23, 20h), Session::qualifying},
+                                    {utc(2026y / May / 24, 18h), Session::race},
                                 }));
     // A zone as Windows names it, with rules from 1601: 15:00 in summer in
     // Barcelona is 13:00 UTC.
     const FileGrandPrix *spain = find(file, "ARAMCO GRAN PREMIO DE ESPAÑA");
     ASSERT_TRUE(spain);
     ASSERT_EQ(spain->sessions.size(), 3u);
-    EXPECT_EQ(spain->sessions.back(), (FileSession{utc(2026y / June / 14, 13h), DayKind::race}));
+    EXPECT_EQ(spain->sessions.back(), (FileSession{utc(2026y / June / 14, 13h), Session::race}));
 }
 
 TEST(SeasonFile, AllDayWeekends)
@@ -177,14 +185,41 @@ TEST(SeasonFile, AllDayWeekends)
     EXPECT_EQ(refused(file), "");
     // clang-format off
     const std::vector<FileGrandPrix> expected{
-        {"Monaco Grand Prix", {{civil(2026y / June / 5), DayKind::free_practice},
-                               {civil(2026y / June / 6), DayKind::qualifying},
-                               {civil(2026y / June / 7), DayKind::race}}},
-        {"Canadian Grand Prix", {{civil(2026y / May / 24), DayKind::race}}},
-        {"Miami Grand Prix", {{civil(2026y / May / 2), DayKind::qualifying}}},
+        {"Monaco Grand Prix", {{civil(2026y / June / 5), Session::practice},
+                               {civil(2026y / June / 6), Session::qualifying},
+                               {civil(2026y / June / 7), Session::race}}},
+        {"Canadian Grand Prix", {{civil(2026y / May / 24), Session::race}}},
+        {"Miami Grand Prix", {{civil(2026y / May / 2), Session::qualifying}}},
     };
     // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
+}
+
+// A weekend-long event with times gives each day's session its day only:
+// the event's start is the time of none of them. A floating one the same.
+TEST(SeasonFile, TimedWeekendsGiveDaysOnly)
+{
+    const SeasonFile zoned = read_season_file(
+        calendar(event("UID:t\nDTSTART:20261008T150000Z\nDURATION:P3D\nSUMMARY:Japanese Grand Prix\n")));
+    SessionStart friday = utc(2026y / October / 8, 15h);
+    friday.day_only = true;
+    SessionStart saturday = friday, sunday = friday;
+    saturday.instant += days{1};
+    sunday.instant += days{2};
+    EXPECT_EQ(zoned.grands_prix,
+              (std::vector<FileGrandPrix>{
+                  {"Japanese Grand Prix",
+                   {{friday, Session::practice}, {saturday, Session::qualifying}, {sunday, Session::race}}}}));
+    const SeasonFile floating_weekend = read_season_file(
+        calendar(event("UID:t\nDTSTART:20261009T090000\nDURATION:P2DT9H\nSUMMARY:Japanese Grand Prix\n")));
+    EXPECT_EQ(floating_weekend.grands_prix,
+              (std::vector<FileGrandPrix>{{"Japanese Grand Prix",
+                                           {{civil(2026y / October / 9), Session::practice},
+                                            {civil(2026y / October / 10), Session::qualifying},
+                                            {civil(2026y / October / 11), Session::race}}}}));
+    // A session of its own keeps its time.
+    const SeasonFile race = read_season_file(calendar(good_event));
+    EXPECT_FALSE(race.grands_prix.at(0).sessions.at(0).start.day_only);
 }
 
 TEST(SeasonFile, JapaneseFeed)
@@ -193,12 +228,12 @@ TEST(SeasonFile, JapaneseFeed)
     EXPECT_EQ(refused(file), "");
     // clang-format off
     const std::vector<FileGrandPrix> expected{
-        {"日本GP", {{utc(2026y / March / 27, 2h + 30min), DayKind::free_practice},
-                    {utc(2026y / March / 27, 6h), DayKind::free_practice},
-                    {utc(2026y / March / 28, 2h + 30min), DayKind::free_practice},
-                    {utc(2026y / March / 28, 6h), DayKind::qualifying},
-                    {utc(2026y / March / 29, 5h), DayKind::race}}},
-        {"カナダGP", {{utc(2026y / May / 24, 18h), DayKind::race}}},
+        {"日本GP", {{utc(2026y / March / 27, 2h + 30min), Session::practice1},
+                    {utc(2026y / March / 27, 6h), Session::practice2},
+                    {utc(2026y / March / 28, 2h + 30min), Session::practice3},
+                    {utc(2026y / March / 28, 6h), Session::qualifying},
+                    {utc(2026y / March / 29, 5h), Session::race}}},
+        {"カナダGP", {{utc(2026y / May / 24, 18h), Session::race}}},
     };
     // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
@@ -228,48 +263,48 @@ TEST(SeasonFile, SessionWordsAndNames)
         std::string_view summary;
         std::string_view uid;
         std::string_view name; // empty: left out
-        DayKind kind;
+        Session session;
     };
     // clang-format off
     const Case cases[] = {
-        {"F1: Practice 1 (Japanese Grand Prix)", "", "Japanese Grand Prix", DayKind::free_practice},
-        {"F1: Sprint Shootout (Chinese Grand Prix)", "", "Chinese Grand Prix", DayKind::qualifying},
-        {"F1: Sprint (Chinese Grand Prix)", "", "Chinese Grand Prix", DayKind::sprint},
-        {"F1: Race (Japanese Grand Prix)", "", "Japanese Grand Prix", DayKind::race},
-        {"F1: フリー走行1 (日本GP)", "", "日本GP", DayKind::free_practice},
-        {"F1: スプリント予選 (中国GP)", "", "中国GP", DayKind::qualifying},
-        {"F1: スプリント (中国GP)", "", "中国GP", DayKind::sprint},
-        {"F1: 決勝 (日本GP)", "", "日本GP", DayKind::race},
-        {"F1: 1. Freies Training (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::free_practice},
-        {"F1: Qualifikation (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::qualifying},
-        {"F1: (ABGESAGT) Rennen (Großer Preis von Österreich)", "", "Großer Preis von Österreich", DayKind::race},
-        {"F1: Essais Libres 2 (Grand Prix de Monaco)", "", "Grand Prix de Monaco", DayKind::free_practice},
-        {"F1: Qualifications Sprint (Grand Prix de Belgique)", "", "Grand Prix de Belgique", DayKind::qualifying},
-        {"F1: Course (Grand Prix de Monaco)", "", "Grand Prix de Monaco", DayKind::race},
-        {"F1: Entrenamientos Libres 3 (Gran Premio de España)", "", "Gran Premio de España", DayKind::free_practice},
-        {"F1: Clasificación (Gran Premio de España)", "", "Gran Premio de España", DayKind::qualifying},
-        {"F1: Carrera (Gran Premio de España)", "", "Gran Premio de España", DayKind::race},
-        {"F1: Prove Libere 1 (Gran Premio d'Italia)", "", "Gran Premio d'Italia", DayKind::free_practice},
-        {"F1: Gara (Gran Premio d'Italia)", "", "Gran Premio d'Italia", DayKind::race},
-        {"F1: Treino Livre 1 (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::free_practice},
-        {"F1: Classificação (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::qualifying},
-        {"F1: Corrida (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", DayKind::race},
-        {"F1: Vrije Training 1 (Grand Prix van Nederland)", "", "Grand Prix van Nederland", DayKind::free_practice},
-        {"F1: Kwalificatie (Grand Prix van Nederland)", "", "Grand Prix van Nederland", DayKind::qualifying},
-        {"FORMULA 1 MAGYAR NAGYDÍJ 2026 - Race", "", "MAGYAR NAGYDÍJ", DayKind::race},
-        {"FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2026 - Sprint Qualifying", "", "GROSSER PREIS VON ÖSTERREICH", DayKind::qualifying},
-        {"FORMULA 1 QATAR AIRWAYS QATAR GRAND PRIX 2026 - Sprint", "", "QATAR AIRWAYS QATAR GRAND PRIX", DayKind::sprint},
+        {"F1: Practice 1 (Japanese Grand Prix)", "", "Japanese Grand Prix", Session::practice1},
+        {"F1: Sprint Shootout (Chinese Grand Prix)", "", "Chinese Grand Prix", Session::sprint_qualifying},
+        {"F1: Sprint (Chinese Grand Prix)", "", "Chinese Grand Prix", Session::sprint},
+        {"F1: Race (Japanese Grand Prix)", "", "Japanese Grand Prix", Session::race},
+        {"F1: フリー走行1 (日本GP)", "", "日本GP", Session::practice1},
+        {"F1: スプリント予選 (中国GP)", "", "中国GP", Session::sprint_qualifying},
+        {"F1: スプリント (中国GP)", "", "中国GP", Session::sprint},
+        {"F1: 決勝 (日本GP)", "", "日本GP", Session::race},
+        {"F1: 1. Freies Training (Großer Preis von Österreich)", "", "Großer Preis von Österreich", Session::practice1},
+        {"F1: Qualifikation (Großer Preis von Österreich)", "", "Großer Preis von Österreich", Session::qualifying},
+        {"F1: (ABGESAGT) Rennen (Großer Preis von Österreich)", "", "Großer Preis von Österreich", Session::race},
+        {"F1: Essais Libres 2 (Grand Prix de Monaco)", "", "Grand Prix de Monaco", Session::practice2},
+        {"F1: Qualifications Sprint (Grand Prix de Belgique)", "", "Grand Prix de Belgique", Session::sprint_qualifying},
+        {"F1: Course (Grand Prix de Monaco)", "", "Grand Prix de Monaco", Session::race},
+        {"F1: Entrenamientos Libres 3 (Gran Premio de España)", "", "Gran Premio de España", Session::practice3},
+        {"F1: Clasificación (Gran Premio de España)", "", "Gran Premio de España", Session::qualifying},
+        {"F1: Carrera (Gran Premio de España)", "", "Gran Premio de España", Session::race},
+        {"F1: Prove Libere 1 (Gran Premio d'Italia)", "", "Gran Premio d'Italia", Session::practice1},
+        {"F1: Gara (Gran Premio d'Italia)", "", "Gran Premio d'Italia", Session::race},
+        {"F1: Treino Livre 1 (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", Session::practice1},
+        {"F1: Classificação (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", Session::qualifying},
+        {"F1: Corrida (Grande Prêmio de São Paulo)", "", "Grande Prêmio de São Paulo", Session::race},
+        {"F1: Vrije Training 1 (Grand Prix van Nederland)", "", "Grand Prix van Nederland", Session::practice1},
+        {"F1: Kwalificatie (Grand Prix van Nederland)", "", "Grand Prix van Nederland", Session::qualifying},
+        {"FORMULA 1 MAGYAR NAGYDÍJ 2026 - Race", "", "MAGYAR NAGYDÍJ", Session::race},
+        {"FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2026 - Sprint Qualifying", "", "GROSSER PREIS VON ÖSTERREICH", Session::sprint_qualifying},
+        {"FORMULA 1 QATAR AIRWAYS QATAR GRAND PRIX 2026 - Sprint", "", "QATAR AIRWAYS QATAR GRAND PRIX", Session::sprint},
         // A Grand Prix and no session: the race.
-        {"Japanese Grand Prix", "", "Japanese Grand Prix", DayKind::race},
+        {"Japanese Grand Prix", "", "Japanese Grand Prix", Session::race},
         // The UID's part wins over words in any language.
-        {"F1: Kwalifikacje (Grand Prix Austrii)", "http://2026.example.org/#GP11_2026_qualifying", "Grand Prix Austrii", DayKind::qualifying},
-        {"F1: 予選 (日本GP)", "http://2026.example.org/#GP17_2026_sprintQualifying", "日本GP", DayKind::qualifying},
+        {"F1: Kwalifikacje (Grand Prix Austrii)", "http://2026.example.org/#GP11_2026_qualifying", "Grand Prix Austrii", Session::qualifying},
+        {"F1: 予選 (日本GP)", "http://2026.example.org/#GP17_2026_sprintQualifying", "日本GP", Session::sprint_qualifying},
         // Not a session of a Grand Prix.
-        {"F1: Pre-Season Testing (Bahrain)", "", "", DayKind::none},
-        {"FORMULA 1 ARAMCO PRE-SEASON TESTING 2026 - Day 1", "", "", DayKind::none},
-        {"F1: Season Launch (London)", "http://2026.example.org/#L1_2026", "", DayKind::none},
-        {"F1: Press Conference (Japanese Grand Prix)", "", "", DayKind::none},
-        {"Formula One season ends", "", "", DayKind::none},
+        {"F1: Pre-Season Testing (Bahrain)", "", "", Session::none},
+        {"FORMULA 1 ARAMCO PRE-SEASON TESTING 2026 - Day 1", "", "", Session::none},
+        {"F1: Season Launch (London)", "http://2026.example.org/#L1_2026", "", Session::none},
+        {"F1: Press Conference (Japanese Grand Prix)", "", "", Session::none},
+        {"Formula One season ends", "", "", Session::none},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -282,7 +317,7 @@ TEST(SeasonFile, SessionWordsAndNames)
             EXPECT_TRUE(file.grands_prix.empty());
             continue;
         }
-        const std::vector<FileGrandPrix> expected{{std::string(c.name), {{utc(2026y / July / 5, 13h), c.kind}}}};
+        const std::vector<FileGrandPrix> expected{{std::string(c.name), {{utc(2026y / July / 5, 13h), c.session}}}};
         EXPECT_EQ(file.grands_prix, expected);
     }
 }
@@ -303,11 +338,11 @@ TEST(SeasonFile, SessionsGroupedByUidOrName)
     // clang-format off
     const std::vector<FileGrandPrix> expected{
         // The names are one Grand Prix in the same week: one, whatever its key.
-        {"Monaco Grand Prix", {{utc(2026y / June / 5, 11h + 30min), DayKind::free_practice},
-                               {utc(2026y / June / 7, 13h), DayKind::race},
-                               {utc(2026y / June / 6, 14h), DayKind::qualifying}}},
+        {"Monaco Grand Prix", {{utc(2026y / June / 5, 11h + 30min), Session::practice1},
+                               {utc(2026y / June / 7, 13h), Session::race},
+                               {utc(2026y / June / 6, 14h), Session::qualifying}}},
         // Another UID key a week later stays apart.
-        {"Monaco Grand Prix", {{utc(2026y / June / 14, 13h), DayKind::race}}},
+        {"Monaco Grand Prix", {{utc(2026y / June / 14, 13h), Session::race}}},
     };
     // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
@@ -325,12 +360,12 @@ TEST(SeasonFile, FloatingAndUtcNamedTimes)
     const SeasonFile file = read_season_file(calendar(body));
     // clang-format off
     const std::vector<FileGrandPrix> expected{
-        {"British Grand Prix", {{civil(2026y / July / 5), DayKind::race},
-                                {utc(2026y / July / 4, 15h), DayKind::qualifying},
-                                {civil(2026y / July / 3), DayKind::free_practice}}},
-        {"Belgian Grand Prix", {{civil(2026y / July / 17), DayKind::free_practice},
-                                {civil(2026y / July / 18), DayKind::qualifying},
-                                {civil(2026y / July / 19), DayKind::race}}},
+        {"British Grand Prix", {{floating(2026y / July / 5, 15h), Session::race},
+                                {utc(2026y / July / 4, 15h), Session::qualifying},
+                                {civil(2026y / July / 3), Session::practice1}}},
+        {"Belgian Grand Prix", {{civil(2026y / July / 17), Session::practice},
+                                {civil(2026y / July / 18), Session::qualifying},
+                                {civil(2026y / July / 19), Session::race}}},
     };
     // clang-format on
     EXPECT_EQ(file.grands_prix, expected);
@@ -385,7 +420,7 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
                 const SeasonFile file = read_season_file(calendar(body));
                 ASSERT_FALSE(file.grands_prix.empty()) << refused(file);
                 EXPECT_EQ(file.grands_prix[0].sessions,
-                          (std::vector<FileSession>{{{true, c.utc, {}}, DayKind::race}}));
+                          (std::vector<FileSession>{{{true, c.utc, {}}, Session::race}}));
             }
         }
     }
@@ -403,7 +438,7 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
         sao_paulo +
         event("UID:a\nDTSTART;TZID=America/Sao_Paulo:20261108T140000\nSUMMARY:Grande Prêmio de São Paulo\n")));
     EXPECT_EQ(file.grands_prix, (std::vector<FileGrandPrix>{{"Grande Prêmio de São Paulo",
-                                                             {{utc(2026y / November / 8, 17h), DayKind::race}}}}));
+                                                             {{utc(2026y / November / 8, 17h), Session::race}}}}));
 }
 
 std::string every_minute_zone()
@@ -617,7 +652,7 @@ TEST(SeasonFile, SkippedEvents)
         EXPECT_EQ(refused(with_good), "");
         EXPECT_EQ(with_good.skipped, expected);
         const std::vector<FileGrandPrix> good{
-            {"Japanese Grand Prix", {{utc(2026y / October / 11, 5h), DayKind::race}}}};
+            {"Japanese Grand Prix", {{utc(2026y / October / 11, 5h), Session::race}}}};
         EXPECT_EQ(with_good.grands_prix, good);
         // Alone, nothing is left to show.
         const SeasonFile alone = read_season_file(calendar(c.bad));
@@ -699,7 +734,7 @@ std::string days_and_kinds(const SeasonFile &file)
             std::snprintf(text, sizeof text, " %02u/%02u ", static_cast<unsigned>(day.month()),
                           static_cast<unsigned>(day.day()));
             out += text;
-            out += "?PQSR"[rank(s.kind)];
+            out += "?PQSR"[rank(day_kind(s.session))];
         }
     }
     if (const int n = file.skipped.total())
@@ -825,7 +860,7 @@ TEST(SeasonFile, ZonesTheFileDoesNotDefine)
         const SeasonFile file = read_season_file(calendar(race_at(c.tzid, c.time)));
         ASSERT_EQ(refused(file), "");
         ASSERT_EQ(file.grands_prix.size(), 1u);
-        EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc_time, {}}, DayKind::race}}));
+        EXPECT_EQ(file.grands_prix[0].sessions, (std::vector<FileSession>{{{true, c.utc_time, {}}, Session::race}}));
     }
 
     // Seventeen zones: the seventeenth is not looked up.

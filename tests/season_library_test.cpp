@@ -396,13 +396,17 @@ TEST_F(SeasonLibraryTest, AFileMadeReadableIsReadAtTheNextStart)
 TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
 {
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
-    files["/s/a b\nc.ics"] = {{1, 2, 3, -4, 5},
-                              {{{"Miami Grand Prix",
-                                 {{{true, sys_seconds{seconds{1777655400}}, {}}, DayKind::sprint},
-                                  {{false, {}, 2026y / May / 3}, DayKind::race}}},
-                                {"", {}}},
-                               {},
-                               {24, {1, 0, 0, 0, 2, 0}}}};
+    files["/s/a b\nc.ics"] = {
+        {1, 2, 3, -4, 5},
+        {{{"Miami Grand Prix",
+           {{{false, {}, 2026y / May / 1, true, minutes{16 * 60 + 30}}, Session::practice1},
+            {{false, {}, 2026y / May / 1, true, minutes{0}}, Session::sprint_qualifying},
+            {{true, sys_seconds{seconds{1777655400}}, {}}, Session::sprint},
+            {{true, sys_seconds{seconds{1777680000}}, {}, false, {}, true}, Session::qualifying},
+            {{false, {}, 2026y / May / 3}, Session::race}}},
+          {"", {}}},
+         {},
+         {24, {1, 0, 0, 0, 2, 0}}}};
     files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, {Refusal::cannot_read, 13}, {}}};
     const std::string text = format_season_cache(files);
     EXPECT_EQ(parse_season_cache(text), files);
@@ -414,6 +418,13 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
     const std::string body = text.substr(text.find('\n') + 1);
     EXPECT_FALSE(parse_season_cache("toriv season cache 2\n" + body));
     EXPECT_FALSE(parse_season_cache("toriv season cache 3 0000000000000000\n" + body));
+    // A session or a time of day out of range is no cache.
+    for (const auto &[from, to] : {std::pair{"7 Z ", "9 Z "}, std::pair{" 990\n", " 1440\n"}}) {
+        std::string bad = text;
+        ASSERT_NE(bad.find(from), std::string::npos) << from;
+        bad.replace(bad.find(from), std::string_view(from).size(), to);
+        EXPECT_FALSE(parse_season_cache(bad)) << to;
+    }
 }
 
 } // namespace

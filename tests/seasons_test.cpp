@@ -1,22 +1,24 @@
 #include "seasons/seasons.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace toriv {
 namespace {
 
 using namespace std::chrono;
 
-FileSession at(sys_seconds instant, DayKind kind)
+FileSession at(sys_seconds instant, Session kind)
 {
     return {{true, instant, {}}, kind};
 }
 
-FileSession on(year_month_day civil, DayKind kind)
+FileSession on(year_month_day civil, Session kind)
 {
     return {{false, {}, civil}, kind};
 }
@@ -26,28 +28,7 @@ sys_seconds utc(year_month_day d, int hour)
     return sys_days{d} + hours{hour};
 }
 
-// Sets TZ for one test and puts the old one back.
-class Zone {
-public:
-    explicit Zone(const char *tz)
-    {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using tests::Zone;
 
 // A sprint weekend: the day takes its most important session, and the
 // Grand Prix runs from its first to its last local day.
@@ -56,9 +37,9 @@ TEST(Seasons, DayKindIsTheMostImportantSessionOfTheDay)
     Zone zone("UTC0");
     const SeasonFile file{
         {{"Miami Grand Prix",
-          {at(utc(2026y / May / 1, 16), DayKind::free_practice), at(utc(2026y / May / 1, 20), DayKind::qualifying),
-           at(utc(2026y / May / 2, 16), DayKind::sprint), at(utc(2026y / May / 2, 20), DayKind::qualifying),
-           at(utc(2026y / May / 3, 20), DayKind::race)}}},
+          {at(utc(2026y / May / 1, 16), Session::practice), at(utc(2026y / May / 1, 20), Session::qualifying),
+           at(utc(2026y / May / 2, 16), Session::sprint), at(utc(2026y / May / 2, 20), Session::qualifying),
+           at(utc(2026y / May / 3, 20), Session::race)}}},
         {},
         {}};
     const Seasons seasons = Seasons::from_files({&file, 1});
@@ -79,8 +60,8 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
 {
     const SeasonFile file{
         {{"Canadian Grand Prix",
-          {at(utc(2026y / May / 23, 20), DayKind::qualifying), at(utc(2026y / May / 24, 18), DayKind::race)}},
-         {"Monaco Grand Prix", {on(2026y / June / 7, DayKind::race)}}},
+          {at(utc(2026y / May / 23, 20), Session::qualifying), at(utc(2026y / May / 24, 18), Session::race)}},
+         {"Monaco Grand Prix", {on(2026y / June / 7, Session::race)}}},
         {},
         {}};
     struct Case {
@@ -104,16 +85,48 @@ TEST(Seasons, SessionsFallOnTheirLocalDay)
     }
 }
 
+// Each day keeps the sessions that start on it, the untimed first, then by
+// local time, each with its Grand Prix (by index into grands_prix(), whose
+// shown names are worked out as the seasons load).
+TEST(Seasons, EachDayKeepsItsSessionsInStartOrder)
+{
+    tests::Zone zone("JST-9");
+    const SeasonFile file{
+        {{"Canadian Grand Prix",
+          {at(utc(2026y / May / 23, 20), Session::qualifying), at(utc(2026y / May / 23, 16), Session::practice3),
+           at(utc(2026y / May / 24, 18), Session::race)}},
+         {"Unknown Cup",
+          {{{false, {}, 2026y / May / 24, true, 15h}, Session::sprint}, on(2026y / May / 24, Session::practice)}}},
+        {},
+        {}};
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    ASSERT_EQ(seasons.grands_prix().size(), 2u);
+    // Both begin on Sunday in Tokyo; the one that ends first comes first.
+    EXPECT_EQ(seasons.shown_name(0), "Unknown Cup");
+    EXPECT_EQ(seasons.shown_name(1), "カナダＧＰ");
+    // Saturday 16:00 and 20:00 UTC are Sunday 01:00 and 05:00 in Tokyo.
+    const std::vector<DaySession> sunday{{Session::practice, false, {}, 0},
+                                         {Session::practice3, true, 1h, 1},
+                                         {Session::qualifying, true, 5h, 1},
+                                         {Session::sprint, true, 15h, 0}};
+    const auto got = seasons.sessions_on(sys_days{2026y / May / 24});
+    EXPECT_EQ(std::vector<DaySession>(got.begin(), got.end()), sunday);
+    EXPECT_EQ(seasons.kind_on(sys_days{2026y / May / 24}), DayKind::sprint);
+    EXPECT_TRUE(seasons.sessions_on(sys_days{2026y / May / 23}).empty());
+    ASSERT_EQ(seasons.sessions_on(sys_days{2026y / May / 25}).size(), 1u);
+    EXPECT_EQ(seasons.sessions_on(sys_days{2026y / May / 25})[0].time, 3h);
+}
+
 // The first file wins a Grand Prix it shares with a later one (by the names
 // table); the later file keeps the rest; the built-in seasons never take a
 // file's days. (Which file shows what: the table in season_library_test.)
 TEST(Seasons, TheFirstFileWinsTheSameGrandPrixAndNeverABuiltInYear)
 {
     Zone zone("UTC0");
-    const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, DayKind::race)}}}, {}, {}};
-    const SeasonFile older{{{"Japanese Grand Prix", {on(2026y / October / 4, DayKind::race)}},
-                            {"Japanese Grand Prix", {on(2025y / April / 6, DayKind::race)}},
-                            {"Japanese Grand Prix", {on(2009y / October / 4, DayKind::race)}}},
+    const SeasonFile newer{{{"Japanese Grand Prix", {on(2026y / October / 11, Session::race)}}}, {}, {}};
+    const SeasonFile older{{{"Japanese Grand Prix", {on(2026y / October / 4, Session::race)}},
+                            {"Japanese Grand Prix", {on(2025y / April / 6, Session::race)}},
+                            {"Japanese Grand Prix", {on(2009y / October / 4, Session::race)}}},
                            {},
                            {}};
     const SeasonFile files[] = {newer, older};

@@ -120,7 +120,7 @@ int count_at(const SeasonFile &file, DayKind kind, const std::string &when)
     int n = 0;
     for (const FileGrandPrix &gp : file.grands_prix) {
         for (const FileSession &s : gp.sessions) {
-            if (s.kind != kind)
+            if (day_kind(s.session) != kind)
                 continue;
             if (when.size() == 10 ? (s.start.zoned ? year_month_day{floor<days>(s.start.instant)} == day(when)
                                                    : s.start.civil == day(when))
@@ -148,7 +148,7 @@ TEST_P(ShippedSeason, IsReadWholeWithEveryRaceAndSessionOfItsSources)
         EXPECT_TRUE(shown_grand_prix_name(gp.name).known) << year << " " << gp.name;
         int races = 0;
         for (const FileSession &s : gp.sessions)
-            races += s.kind == DayKind::race;
+            races += s.session == Session::race;
         EXPECT_EQ(races, 1) << year << " " << gp.name;
     }
 

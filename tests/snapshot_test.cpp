@@ -20,7 +20,7 @@ class TestSnapshot : public QObject {
         QByteArray out, err;
     };
 
-    static Run run(const QStringList &args, const QString &home = {})
+    static Run run(const QStringList &args, const QString &home = {}, const QString &tz = QStringLiteral("UTC0"))
     {
         QProcess p;
         if (!home.isEmpty()) {
@@ -28,7 +28,7 @@ class TestSnapshot : public QObject {
             env.insert(QStringLiteral("HOME"), home);
             env.remove(QStringLiteral("XDG_DATA_HOME"));
             env.remove(QStringLiteral("XDG_CACHE_HOME"));
-            env.insert(QStringLiteral("TZ"), QStringLiteral("UTC0"));
+            env.insert(QStringLiteral("TZ"), tz);
             p.setProcessEnvironment(env);
         }
         p.start(QStringLiteral(TORIV_SNAPSHOT), args);
@@ -88,16 +88,22 @@ private slots:
         QCOMPARE(r.status, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         QStringList keys = o.keys();
-        QCOMPARE(keys, (QStringList{"cells", "font_family", "lines", "month_box", "status", "title", "year_box"}));
+        QCOMPARE(keys, (QStringList{"cells", "font_family", "line_tooltips", "lines", "month_box", "status",
+                                    "status_tooltip", "title", "year_box"}));
         // January 2002, back to December 2001, to today's October 2009, on to November
         QCOMPARE(o["year_box"].toString(), QStringLiteral("2009"));
         QCOMPARE(o["month_box"].toString(), QStringLiteral("11"));
         QCOMPARE(o["status"].toString(), QStringLiteral("今日は予選です。"));
         QCOMPARE(o["lines"].toArray(), (QJsonArray{"10/30～11/01 アブダビＧＰ", "", ""}));
+        // A built-in year: today's session alone, no line tooltips.
+        QCOMPARE(o["status_tooltip"].toString(), QStringLiteral("予選"));
+        QCOMPARE(o["line_tooltips"].toArray(), (QJsonArray{"", "", ""}));
         const QJsonArray cells = o["cells"].toArray();
         QCOMPARE(cells.size(), 42);
         const QJsonObject first = cells[0].toObject();
-        QCOMPARE(first.keys(), (QStringList{"back", "fore", "italic", "size_pt", "text", "underline"}));
+        QCOMPARE(first.keys(), (QStringList{"back", "fore", "italic", "size_pt", "text", "tooltip", "underline"}));
+        QCOMPARE(first["tooltip"].toString(), QStringLiteral("決勝")); // Sunday 1 November 2009
+        QCOMPARE(cells[1].toObject()["tooltip"].toString(), QString());
         QCOMPARE(first["text"].toString(), QStringLiteral("1"));
         QCOMPARE(first["size_pt"].toDouble(), 12.0);
         QCOMPARE(first["back"].toString(), QStringLiteral("#80ff80"));
@@ -106,6 +112,43 @@ private slots:
 
         QImage image(png);
         QCOMPARE(image.size(), QSize(512, 542)); // 256 x 271 at a ratio of 2
+    }
+
+    // The shipped 2025 Canadian Grand Prix in Tokyo and in Los Angeles: each
+    // day's sessions at their local times, the race on Monday at 03:00 in
+    // Tokyo, on Sunday at 11:00 in Los Angeles.
+    void tooltipsGiveLocalSessionTimes_data()
+    {
+        QTest::addColumn<QString>("tz");
+        QTest::addColumn<QStringList>("days"); // the tooltips of 13..16 June
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Tokyo") << "Asia/Tokyo"
+                               << QStringList{"", "カナダＧＰ\nﾌﾘｰ走行1 02:30\nﾌﾘｰ走行2 06:00",
+                                              "カナダＧＰ\nﾌﾘｰ走行3 01:30\n予選 05:00", "カナダＧＰ\n決勝 03:00"}
+                               << "カナダＧＰ\n決勝 6/16 03:00";
+        QTest::newRow("Los Angeles") << "America/Los_Angeles"
+                                     << QStringList{"カナダＧＰ\nﾌﾘｰ走行1 10:30\nﾌﾘｰ走行2 14:00",
+                                                    "カナダＧＰ\nﾌﾘｰ走行3 09:30\n予選 13:00",
+                                                    "カナダＧＰ\n決勝 11:00", ""}
+                                     << "カナダＧＰ\n決勝 6/15 11:00";
+    }
+    void tooltipsGiveLocalSessionTimes()
+    {
+        QFETCH(QString, tz);
+        QFETCH(QStringList, days);
+        QFETCH(QString, line);
+        QTemporaryDir home;
+        const Run r =
+            run({"--today", "2025-06-16", "--month", "2025-06", "--seasons", TORIV_SHIPPED_SEASONS, "--json", "-"},
+                home.path(), tz);
+        QCOMPARE(r.status, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        // June 2025 begins on a Sunday: cell 12 is the 13th.
+        const QJsonArray cells = o["cells"].toArray();
+        for (int d = 0; d < 4; ++d)
+            QCOMPARE(cells[12 + d].toObject()["tooltip"].toString(), days[d]);
+        QCOMPARE(o["status_tooltip"].toString(), days[3]);
+        QCOMPARE(o["line_tooltips"].toArray()[1].toString(), line);
     }
 
     // The seasons shipped beside the program show without a season file of

@@ -4,6 +4,7 @@
 #include "tests/lib/find_day_cell.h"
 #include "window/app_setup.h"
 #include "window/position_store.h"
+#include "window/tooltip_text.h"
 #include "window/toriv.h"
 
 #include <QAccessible>
@@ -23,6 +24,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <QScopeGuard>
 
@@ -196,15 +198,14 @@ private slots:
     void fileSeasonsShowLikeTheBuiltInOnes()
     {
         using namespace std::chrono;
-        auto all_day = [](year_month_day d, toriv::DayKind kind) { return toriv::FileSession{{false, {}, d}, kind}; };
+        auto all_day = [](year_month_day d, toriv::Session kind) { return toriv::FileSession{{false, {}, d}, kind}; };
         const toriv::SeasonFile season{
             {{"Miami Grand Prix",
-              {all_day(2026y / May / 1, toriv::DayKind::qualifying), all_day(2026y / May / 2, toriv::DayKind::sprint),
-               all_day(2026y / May / 3, toriv::DayKind::race)}},
+              {all_day(2026y / May / 1, toriv::Session::qualifying), all_day(2026y / May / 2, toriv::Session::sprint),
+               all_day(2026y / May / 3, toriv::Session::race)}},
              {"Grand Prix of the Republic of Atlantis and the Outer Isles",
-              {all_day(2026y / May / 22, toriv::DayKind::free_practice),
-               all_day(2026y / May / 24, toriv::DayKind::race)}},
-             {"<b>Bold</b> GP", {all_day(2026y / May / 31, toriv::DayKind::race)}}},
+              {all_day(2026y / May / 22, toriv::Session::practice), all_day(2026y / May / 24, toriv::Session::race)}},
+             {"<b>Bold</b> GP", {all_day(2026y / May / 31, toriv::Session::race)}}},
             {},
             {}};
         int loads = 0;
@@ -248,6 +249,71 @@ private slots:
         QTest::mouseDClick(status, Qt::LeftButton);
         QCOMPARE(loads, 2);
         QCOMPARE(first->text(), QStringLiteral("5/01～03 マイアミＧＰ"));
+    }
+
+    // Hovering a day shows its sessions at their times, as the month view
+    // wrote them; a screen reader gets them as the cell's description and
+    // its name stays the same. The status line's and the lines' tooltips
+    // go with them, and all follow a month step. A name from a file is
+    // text in a tooltip too. (Floating times, so that no zone matters.)
+    void tooltipsShowTheDaysSessions()
+    {
+        using namespace std::chrono;
+        auto at = [](year_month_day d, minutes time, toriv::Session session) {
+            return toriv::FileSession{{false, {}, d, true, time}, session};
+        };
+        const toriv::SeasonFile season{{{"Canadian Grand Prix",
+                                         {at(2026y / May / 23, 16h + 30min, toriv::Session::practice3),
+                                          at(2026y / May / 23, 20h, toriv::Session::qualifying),
+                                          at(2026y / May / 24, 14h, toriv::Session::race)}},
+                                        {"<b>Bold</b> GP", {{{false, {}, 2026y / May / 31}, toriv::Session::race}}}},
+                                       {},
+                                       {}};
+        const QDate today(2026, 5, 23);
+        toriv::toriv w(
+            file(), [today] { return today; }, toriv::WindowPlaces::known,
+            [&] {
+                return toriv::Seasons::from_files({&season, 1});
+            });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // May 2026 begins on a Friday: cell 27 is Saturday the 23rd.
+        QLabel *saturday = cell(w, 27);
+        const QString sessions = QStringLiteral("カナダＧＰ\nﾌﾘｰ走行3 16:30\n予選 20:00");
+        const QPoint centre = saturday->rect().center();
+        QTest::mouseMove(saturday, centre);
+        QHelpEvent hover(QEvent::ToolTip, centre, saturday->mapToGlobal(centre));
+        QApplication::sendEvent(saturday, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), sessions);
+        QToolTip::hideText();
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(saturday);
+        QCOMPARE(iface->text(QAccessible::Description),
+                 QStringLiteral("カナダＧＰ、フリー走行3 16時30分、予選 20時"));
+        QCOMPARE(accessible_name(saturday), QStringLiteral("2026年5月23日 土曜日、今日、予選"));
+        QCOMPARE(child<QLabel>(w, "Label5")->toolTip(), sessions);
+        QCOMPARE(child<QLabel>(w, "Label6")->toolTip(), QStringLiteral("カナダＧＰ\n決勝 5/24 14:00"));
+        // A day without sessions has neither.
+        QCOMPARE(cell(w, 26)->toolTip(), QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(cell(w, 26))->text(QAccessible::Description), QString());
+        // Sunday the 31st: the file's name shown as text.
+        QLabel *bold = cell(w, 35);
+        QCOMPARE(toriv::plain_tooltip(bold->toolTip()), QStringLiteral("<b>Bold</b> GP\n決勝"));
+        QVERIFY(!bold->toolTip().contains(QStringLiteral("<b>")));
+
+        // June: the 23rd's cell now holds another day; back again.
+        click(w, "Command2");
+        for (int k = 0; k < 42; ++k) {
+            if (cell(w, k)->text() != QStringLiteral("31"))
+                QCOMPARE(cell(w, k)->toolTip(), QString());
+        }
+        QCOMPARE(child<QLabel>(w, "Label6")->toolTip(), QString());
+        QCOMPARE(child<QLabel>(w, "Label5")->toolTip(), sessions); // today is still the 23rd
+        click(w, "Command1");
+        QCOMPARE(cell(w, 27)->toolTip(), sessions);
+        QCOMPARE(child<QLabel>(w, "Label6")->toolTip(), QStringLiteral("カナダＧＰ\n決勝 5/24 14:00"));
     }
 
     // February and March 2009 both begin on a Sunday: a step between them

@@ -12,6 +12,7 @@
 #include "window/app_setup.h"
 #include "window/design.h"
 #include "window/season_source.h"
+#include "window/tooltip_text.h"
 #include "window/toriv.h"
 
 #include <QApplication>
@@ -136,16 +137,22 @@ QJsonObject read_back(const QWidget &window)
             {"underline", font.underline()},
             {"back", hex(cell->palette().color(QPalette::Window))},
             {"fore", hex(cell->palette().color(QPalette::WindowText))},
+            {"tooltip", toriv::plain_tooltip(cell->toolTip())},
         });
     }
     const auto *status = window.findChild<QLabel *>(QStringLiteral("Label5"));
+    auto tooltip_of = [&](const char *name) {
+        return toriv::plain_tooltip(window.findChild<QLabel *>(QString::fromLatin1(name))->toolTip());
+    };
     return QJsonObject{
         {"title", window.windowTitle()},
         {"font_family", QFontInfo(status->font()).family()},
         {"year_box", text_of("Text1")},
         {"month_box", text_of("Text2")},
         {"status", status->text()},
+        {"status_tooltip", toriv::plain_tooltip(status->toolTip())},
         {"lines", QJsonArray{text_of("Label6"), text_of("Label7"), text_of("Label8")}},
+        {"line_tooltips", QJsonArray{tooltip_of("Label6"), tooltip_of("Label7"), tooltip_of("Label8")}},
         {"cells", cells},
     };
 }

@@ -6,6 +6,7 @@
 #include "window/design.h"
 #include "window/placement.h"
 #include "window/position_store.h"
+#include "window/tooltip_text.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -163,7 +164,7 @@ void toriv::build_controls()
         cell->setProperty("index", i);
         Label1[static_cast<std::size_t>(i)] = cell;
         // What the cell shows now: the first refresh sets only what differs.
-        drawn_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow};
+        drawn_[static_cast<std::size_t>(i)] = {shown_month_pt, false, light_yellow, {}, {}};
     }
 
     Label6 = make_label(this, "Label6", twips_rect(120, 3240, 2535, 255), QString(), soft_yellow, navy, lines,
@@ -313,6 +314,15 @@ void toriv::cal_cal()
             label->setPalette(palette);
             drawn.back = cell.back;
         }
+        // The day's sessions, on hover and for assistive technology.
+        if (drawn.tooltip != cell.tooltip) {
+            label->setToolTip(tooltip_text(cell.tooltip));
+            drawn.tooltip = cell.tooltip;
+        }
+        if (drawn.description != cell.description) {
+            label->setAccessibleDescription(QString::fromStdString(cell.description));
+            drawn.description = cell.description;
+        }
     }
 
     auto set_text = [](auto *widget, std::string_view text) {
@@ -326,6 +336,15 @@ void toriv::cal_cal()
     set_line(Label6, view.lines[0], view.spoken_lines[0]);
     set_line(Label7, view.lines[1], view.spoken_lines[1]);
     set_line(Label8, view.lines[2], view.spoken_lines[2]);
+    const std::array<QLabel *, 4> tipped{Label5, Label6, Label7, Label8};
+    const std::array<const std::string *, 4> tips{&view.status_tooltip, &view.line_tooltips[0],
+                                                  &view.line_tooltips[1], &view.line_tooltips[2]};
+    for (std::size_t i = 0; i < tipped.size(); ++i) {
+        if (tooltips_drawn_[i] != *tips[i]) {
+            tipped[i]->setToolTip(tooltip_text(*tips[i]));
+            tooltips_drawn_[i] = *tips[i];
+        }
+    }
 }
 
 void toriv::set_line(QLabel *label, const std::string &text, const std::string &spoken)

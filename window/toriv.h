@@ -134,8 +134,11 @@ private:
         int size_pt = 0;
         bool today = false;
         std::optional<Rgb> back;
+        std::string tooltip, description; // as last set
     };
     std::array<CellDrawn, 42> drawn_{};
+    // The tooltips last set on Label5 .. Label8.
+    std::array<std::string, 4> tooltips_drawn_{};
     void set_line(QLabel *label, const std::string &text, const std::string &spoken);
     // The month the grid's accessible name was last announced for.
     std::chrono::year_month grid_month_{};

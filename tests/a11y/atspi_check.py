@@ -2,8 +2,8 @@
 
 The window shows 9 May 2009, the Saturday of the Spanish Grand Prix. The
 check finds the window, reads the month buttons, the boxes, today's cell, a
-leading cell and the status line, presses the next-month button through its
-action, steps back into February (whose cells keep March's captions, so
+leading cell (and the sessions their descriptions name) and the status
+line, presses the next-month button through its action, steps back into February (whose cells keep March's captions, so
 only the window's own announcements tell of the new dates), and runs the
 status line's action, which returns to May and writes the position file.
 
@@ -130,6 +130,12 @@ print("today's cell:", say(today) if today else None)
 print("leading cell:", say(leading) if leading else None)
 check("today's cell found", today is not None, True)
 check("leading cell found", leading is not None, True)
+# The day's sessions as the cells' descriptions: a built-in weekend's day
+# names its session alone.
+check("today's description", today.description if today else None, "予選")
+check("race day's description", leading.description if leading else None, "決勝")
+plain_day = by_name(window, "2009年5月4日 月曜日")
+check("plain day's description", plain_day.description if plain_day else None, "")
 
 status = named_with(window, today.getRole() if today else pyatspi.ROLE_LABEL,
                     "今日がレースウィークエンドなら、その日の予定。ダブルクリックで今月に戻り、ウィンドウの位置を保存します")

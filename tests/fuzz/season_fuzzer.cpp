@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (gp.sessions.empty())
             fail("a Grand Prix without sessions");
         for (const toriv::FileSession &s : gp.sessions) {
-            if (rank(s.kind) == 0)
+            if (s.session == toriv::Session::none)
                 fail("a session of no kind");
             const year_month_day day = s.start.zoned ? year_month_day{floor<days>(s.start.instant)} : s.start.civil;
             if (!day.ok() || !in_seasons(day.year()))
