@@ -41,7 +41,7 @@ season 05 >"$work/Downloads/calendar.ics"
 
 # 1. The usage, and a file given where there is no display.
 "$work/toriv" --help >"$work/out" 2>"$work/err" || fail "--help: status $?: $(cat "$work/err")"
-grep -q '^Usage: toriv \[--\] \[FILE.ics\]' "$work/out" || fail "--help printed: $(cat "$work/out")"
+grep -q '^Usage: toriv \[--\] \[FILE.ics | URL\]' "$work/out" || fail "--help printed: $(cat "$work/out")"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/toriv" "$work/Downloads/calendar.ics" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
