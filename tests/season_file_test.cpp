@@ -5,6 +5,7 @@
 #include "seasons/season_file.h"
 #include "seasons/seasons.h"
 #include "tests/lib/in_child.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -698,29 +699,6 @@ private:
     fs::path path_;
 };
 
-// Sets TZ for a while and puts the old one back.
-class LocalZone {
-public:
-    explicit LocalZone(const char *tz)
-    {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 // A file's Grands Prix as local days and kinds: "Japanese Grand Prix: 10/09
 // P 10/10 Q 10/11 R", then "; 1 skipped" when events were.
 std::string days_and_kinds(const SeasonFile &file)
@@ -825,7 +803,7 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
         for (const auto &[tz, expected] :
              {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/Los_Angeles", c.los_angeles}}) {
             SCOPED_TRACE(tz);
-            const LocalZone zone(tz);
+            const tests::Zone zone(tz);
             EXPECT_EQ(days_and_kinds(file), expected);
         }
     }
