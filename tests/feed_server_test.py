@@ -209,7 +209,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         route = self.path.split("?")[0]
-        requests.append((route, dict(self.headers)))
+        requests.append((route, {k.lower(): v for k, v in self.headers.items()}))  # names in any case, as HTTP allows
         counts[route] = counts.get(route, 0) + 1
         ROUTES.get(route, lambda h, n: answer(h, 404))(self, counts[route])
 
@@ -370,15 +370,15 @@ for name, address, again, deadline, status, line, copy in TABLE:
     # What each behaviour asks for besides.
     asked = requests[asked_before:]
     if name == "200":
-        check(name, "User-Agent", asked and asked[-1][1].get("User-Agent") == "toriv/" + sys.argv[3], asked)
+        check(name, "User-Agent", asked and asked[-1][1].get("user-agent") == "toriv/" + sys.argv[3], asked)
         feed = home.feeds()[0]
         check(name, "validators kept", feed[6] == '"v1"' and feed[7] == "Sun, 01 Nov 2026 10:00:00 GMT", feed)
         check(name, "next due in 1 h (X-PUBLISHED-TTL:PT1H)", abs(int(feed[4]) - int(feed[2]) - 3600) <= 1, feed)
     if name == "304 with ETag":
-        check(name, "If-None-Match sent", asked and asked[-1][1].get("If-None-Match") == '"e1"', asked)
+        check(name, "If-None-Match sent", asked and asked[-1][1].get("if-none-match") == '"e1"', asked)
     if name == "304 with Last-Modified":
         check(name, "If-Modified-Since sent",
-              asked and asked[-1][1].get("If-Modified-Since") == "Sun, 01 Nov 2026 10:00:00 GMT", asked)
+              asked and asked[-1][1].get("if-modified-since") == "Sun, 01 Nov 2026 10:00:00 GMT", asked)
     if name == "301 to https":
         check(name, "address moved", home.feeds()[0][0] == here("/ok"), home.feeds())
     if name == "302 to https":
