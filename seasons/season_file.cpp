@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -145,8 +146,8 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     if (const Skip *why = std::get_if<Skip>(&read))
         return *why;
     const Start start = std::get<Start>(read);
-    const auto length = length_of(event, start, zones);
-    if (const Skip *why = std::get_if<Skip>(&length))
+    const auto lengths = length_of(event, start, zones);
+    if (const Skip *why = std::get_if<Skip>(&lengths))
         return *why;
 
     Event out;
@@ -163,23 +164,24 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     // An event of a day or more that names no one session is a weekend:
     // the last day the race, the day before qualifying, free practice
     // before that. A session that runs past midnight stays one session.
-    const seconds lasts = std::get<seconds>(length);
-    if (session != Session::none || lasts < days{1}) {
+    // Its days are the dates it covers as written in its own zone, so that
+    // a weekend keeps its dates wherever it is seen, as an all-day one does,
+    // and a change of the clocks or a weekend that ends in the afternoon
+    // neither adds a day nor takes one away.
+    const Length &length = std::get<Length>(lengths);
+    if (session != Session::none || length.lasts < days{1}) {
         out.sessions.push_back({start.start, session == Session::none ? Session::race : session});
         return out;
     }
-    const auto day_count = (lasts + days{1} - seconds{1}) / days{1};
-    if (day_count > max_weekend_days)
+    const sys_days first = floor<days>(start.as_written);
+    const sys_days last = floor<days>(length.end_as_written - seconds{1});
+    if (last < first || last - first >= days{max_weekend_days})
         return Skip::invalid_date;
-    const int n = static_cast<int>(day_count);
+    const int n = static_cast<int>((last - first).count()) + 1;
     for (int i = 0; i < n; ++i) {
         const Session day_session = i == n - 1 ? Session::race : i == n - 2 ? Session::qualifying : Session::practice;
-        // The event's start gives each day, not the time of its session.
-        SessionStart at = start.start;
-        if (at.zoned)
-            at.instant += days{i}, at.day_only = true;
-        else
-            at.civil = year_month_day{sys_days{at.civil} + days{i}}, at.floating = false, at.time_of_day = {};
+        SessionStart at;
+        at.civil = year_month_day{first + days{i}};
         out.sessions.push_back({at, day_session});
     }
     return out;
@@ -211,13 +213,30 @@ sys_days rough_day(const SessionStart &s)
     return s.zoned ? floor<days>(s.instant) : sys_days{s.civil};
 }
 
+// Whether sessions are of one weekend: some of them within a week of each
+// other. The same name a year later is another Grand Prix.
+bool near(std::span<const FileSession> a, std::span<const FileSession> b)
+{
+    for (const FileSession &x : a) {
+        for (const FileSession &y : b) {
+            if (abs(rough_day(x.start) - rough_day(y.start)) <= days{7})
+                return true;
+        }
+    }
+    return false;
+}
+
 // The Grands Prix in the order the file first names them, each with its
 // sessions in the file's order, and the count of what was skipped by reason.
 class Season {
 public:
     void add(Event event)
     {
-        auto it = std::ranges::find_if(groups_, [&](const Group &g) { return g.key == event.key; });
+        // A UID's key names the year; a name joins its group only within
+        // a week of it.
+        auto it = std::ranges::find_if(groups_, [&](const Group &g) {
+            return g.key == event.key && (event.uid_key || near(g.grand_prix.sessions, event.sessions));
+        });
         if (it == groups_.end()) {
             // Which Grand Prix the name is: its row of the names table,
             // else the name in lower case.
@@ -259,19 +278,11 @@ private:
     // which tell them apart.
     std::vector<FileGrandPrix> merged()
     {
-        const auto near = [](const FileGrandPrix &a, const FileGrandPrix &b) {
-            for (const FileSession &x : a.sessions) {
-                for (const FileSession &y : b.sessions) {
-                    if (abs(rough_day(x.start) - rough_day(y.start)) <= days{7})
-                        return true;
-                }
-            }
-            return false;
-        };
         std::vector<Group> joined;
         for (Group &g : groups_) {
             auto into = std::ranges::find_if(joined, [&](const Group &j) {
-                return !(j.uid_key && g.uid_key) && j.which == g.which && near(j.grand_prix, g.grand_prix);
+                return !(j.uid_key && g.uid_key) && j.which == g.which &&
+                       near(j.grand_prix.sessions, g.grand_prix.sessions);
             });
             if (into == joined.end()) {
                 joined.push_back(std::move(g));

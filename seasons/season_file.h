@@ -23,8 +23,9 @@
 //    in the calendar's X-WR-TIMEZONE;
 //  - one event of a day or more over a weekend that names no single session,
 //    all-day or timed, "Monaco Grand Prix", "Japanese Grand Prix - Race
-//    Weekend": its last day is the race, the day before qualifying, earlier
-//    days free practice. A session past midnight stays one session.
+//    Weekend", over the dates it covers as written in its own zone: its
+//    last day is the race, the day before qualifying, earlier days free
+//    practice. A session past midnight stays one session.
 // Cancelled events, events that name no Grand Prix (testing, launches) and
 // instances taken away by EXDATE are left out; events with RRULE or RDATE
 // are skipped, with their overrides; a RECURRENCE-ID override replaces the
@@ -68,9 +69,6 @@ struct SessionStart {
     std::chrono::year_month_day civil{}; // when not zoned
     bool floating = false;               // civil has a time of day
     std::chrono::minutes time_of_day{};  // when floating: 0..1439
-    // When zoned: the instant places the session's day only, its time of
-    // day being no session's own (the days of a weekend-long event).
-    bool day_only = false;
     friend bool operator==(const SessionStart &, const SessionStart &) = default;
 };
 

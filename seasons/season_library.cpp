@@ -204,8 +204,8 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
             for (const FileSession &s : grand_prix.sessions) {
                 out += std::to_string(static_cast<int>(s.session));
                 if (s.start.zoned) {
-                    // An instant, "Z seconds", or one that gives its day only, "D seconds".
-                    out += s.start.day_only ? " D " : " Z ";
+                    // An instant, "Z seconds".
+                    out += " Z ";
                     out += std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
                 } else {
                     // A day as it stands, "C y m d", or with its time of
@@ -267,12 +267,11 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
                 if (!kind || *kind < 1 || *kind > last_session_value || !form)
                     return std::nullopt;
                 FileSession session{{}, static_cast<Session>(*kind)};
-                if (*form == "Z" || *form == "D") {
+                if (*form == "Z") {
                     const auto seconds = in.number<std::int64_t>();
                     if (!seconds)
                         return std::nullopt;
                     session.start.zoned = true;
-                    session.start.day_only = *form == "D";
                     session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
                 } else if (*form == "C" || *form == "T") {
                     const auto y = in.number<int>();

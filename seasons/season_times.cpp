@@ -281,9 +281,13 @@ ZonedYears zoned_years(icalcomponent *calendar)
     for (icalcomponent *event : ical::children(calendar, ICAL_VEVENT_COMPONENT)) {
         for (const icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
             icalproperty *p = icalcomponent_get_first_property(event, kind);
-            if (!p || ical::tzid(p).empty())
+            if (!p)
                 continue;
+            // A time with a zone, or a floating one, which X-WR-TIMEZONE
+            // may put in a zone of the file.
             const icaltimetype t = datetime_of(p);
+            if (ical::tzid(p).empty() && (icaltime_is_null_time(t) || t.is_date || icaltime_is_utc(t)))
+                continue;
             if (t.year >= first_year && t.year <= last_year) {
                 latest = std::max(latest, t.year);
                 earliest = std::min(earliest, t.year);
@@ -336,7 +340,7 @@ std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones)
     return Start{{true, local - seconds{offset}, {}}, false, local};
 }
 
-std::variant<seconds, Skip> length_of(icalcomponent *event, const Start &start, Zones &zones)
+std::variant<Length, Skip> length_of(icalcomponent *event, const Start &start, Zones &zones)
 {
     if (icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
         const auto read = read_time(dtend, zones);
@@ -347,16 +351,21 @@ std::variant<seconds, Skip> length_of(icalcomponent *event, const Start &start, 
             return Skip::invalid_date;
         const seconds length =
             start.start.zoned ? end.start.instant - start.start.instant : end.as_written - start.as_written;
-        return std::max(length, seconds{0});
+        return Length{std::max(length, seconds{0}), std::max(end.as_written, start.as_written)};
     }
     if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype d = icalproperty_get_duration(duration);
         if (d.is_neg || d.weeks > 1000 || d.days > 10000 || d.hours > 100000 || d.minutes > 1000000 ||
             d.seconds > 100000000)
             return Skip::invalid_date;
-        return weeks{d.weeks} + days{d.days} + hours{d.hours} + minutes{d.minutes} + seconds{d.seconds};
+        // Weeks and days are nominal: a day across a change of the clocks is
+        // still one date.
+        const seconds nominal = weeks{d.weeks} + days{d.days};
+        const seconds exact = hours{d.hours} + minutes{d.minutes} + seconds{d.seconds};
+        return Length{nominal + exact, start.as_written + nominal + exact};
     }
-    return start.all_day ? seconds{days{1}} : seconds{0};
+    const seconds length = start.all_day ? seconds{days{1}} : seconds{0};
+    return Length{length, start.as_written + length};
 }
 
 } // namespace toriv

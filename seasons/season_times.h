@@ -92,7 +92,13 @@ private:
 // When a DTSTART or DTEND starts, checked, in UTC or as it stands.
 std::variant<Start, Skip> read_time(icalproperty *property, Zones &zones);
 
-// How long an event lasts, from its DTEND or DURATION; zero without either.
-std::variant<std::chrono::seconds, Skip> length_of(icalcomponent *event, const Start &start, Zones &zones);
+// How long an event lasts, from its DTEND or DURATION (zero without
+// either), and when it ends as written in its own zone (read as if in UTC,
+// like Start::as_written), which tells the dates it covers there.
+struct Length {
+    std::chrono::seconds lasts{};
+    std::chrono::sys_seconds end_as_written{};
+};
+std::variant<Length, Skip> length_of(icalcomponent *event, const Start &start, Zones &zones);
 
 } // namespace toriv

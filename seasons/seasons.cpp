@@ -30,7 +30,7 @@ LocalStart local_start(const SessionStart &start)
         return {};
     return {year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
                 day{static_cast<unsigned>(local.tm_mday)},
-            !start.day_only, start.day_only ? minutes{} : hours{local.tm_hour} + minutes{local.tm_min}};
+            true, hours{local.tm_hour} + minutes{local.tm_min}};
 }
 
 year_month_day local_day(const SessionStart &start)

@@ -217,8 +217,8 @@ SeasonFile sessions_2025()
               at(2025y / June / 15, 18h, Session::race)}},
             {"Las Vegas Grand Prix", // midnight in Tokyo; past midnight in Los Angeles
              {at(2025y / November / 21, 15h, Session::practice), at(2025y / November / 23, 6h, Session::race)}},
-            {"Dutch Grand Prix", // the last day of a weekend-long event: its day only
-             {{{true, sys_seconds{sys_days{2025y / August / 31} + 13h}, {}, false, {}, true}, Session::race}}},
+            {"Dutch Grand Prix", // the last day of a weekend-long event: its date only
+             {{{false, {}, 2025y / August / 31}, Session::race}}},
             {"Qatar Grand Prix", {at(2025y / November / 30, 8h, Session::race)}},
             {"Abu Dhabi Grand Prix", {at(2025y / November / 30, 9h + 30min, Session::practice1)}},
         },

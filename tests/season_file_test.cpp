@@ -53,8 +53,6 @@ void PrintTo(const FileGrandPrix &gp, std::ostream *out)
             *out << static_cast<int>(s.start.civil.year()) << '-' << static_cast<unsigned>(s.start.civil.month())
                  << '-' << static_cast<unsigned>(s.start.civil.day())
                  << (s.start.floating ? " " + std::to_string(s.start.time_of_day.count()) + " min" : "") << ';';
-        if (s.start.day_only)
-            *out << " (day only)";
     }
     *out << " }";
 }
@@ -196,31 +194,46 @@ TEST(SeasonFile, AllDayWeekends)
     EXPECT_EQ(file.grands_prix, expected);
 }
 
-// A weekend-long event with times gives each day's session its day only:
-// the event's start is the time of none of them. A floating one the same.
-TEST(SeasonFile, TimedWeekendsGiveDaysOnly)
+// A weekend-long event with times gives the dates it covers as written in
+// its own zone, whatever its length in hours: one that ends in the
+// afternoon keeps its last day, a change of the clocks adds none, and its
+// dates stay where a reader of another zone sees it.
+TEST(SeasonFile, TimedWeekendsGiveTheDatesTheyCover)
 {
-    const SeasonFile zoned = read_season_file(
-        calendar(event("UID:t\nDTSTART:20261008T150000Z\nDURATION:P3D\nSUMMARY:Japanese Grand Prix\n")));
-    SessionStart friday = utc(2026y / October / 8, 15h);
-    friday.day_only = true;
-    SessionStart saturday = friday, sunday = friday;
-    saturday.instant += days{1};
-    sunday.instant += days{2};
-    EXPECT_EQ(zoned.grands_prix,
-              (std::vector<FileGrandPrix>{
-                  {"Japanese Grand Prix",
-                   {{friday, Session::practice}, {saturday, Session::qualifying}, {sunday, Session::race}}}}));
-    const SeasonFile floating_weekend = read_season_file(
-        calendar(event("UID:t\nDTSTART:20261009T090000\nDURATION:P2DT9H\nSUMMARY:Japanese Grand Prix\n")));
-    EXPECT_EQ(floating_weekend.grands_prix,
-              (std::vector<FileGrandPrix>{{"Japanese Grand Prix",
-                                           {{civil(2026y / October / 9), Session::practice},
-                                            {civil(2026y / October / 10), Session::qualifying},
-                                            {civil(2026y / October / 11), Session::race}}}}));
+    struct Case {
+        std::string_view shape;
+        std::string times;
+        year_month_day friday;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"from the first practice to the race's end, in UTC",
+         "DTSTART:20261009T023000Z\nDTEND:20261011T070000Z\n", 2026y / October / 9},
+        {"ending in the afternoon, 47 hours",
+         "DTSTART;TZID=Asia/Tokyo:20261009T150000\nDTEND;TZID=Asia/Tokyo:20261011T140000\n", 2026y / October / 9},
+        {"over the end of summer time, 73 hours",
+         "DTSTART;TZID=America/New_York:20261030T000000\nDTEND;TZID=America/New_York:20261102T000000\n",
+         2026y / October / 30},
+        {"with a duration of nominal days",
+         "DTSTART;TZID=America/New_York:20261030T000000\nDURATION:P3D\n", 2026y / October / 30},
+        {"floating",
+         "DTSTART:20261009T090000\nDURATION:P2DT9H\n", 2026y / October / 9},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        const SeasonFile file =
+            read_season_file(calendar(event("UID:t\n" + c.times + "SUMMARY:Japanese Grand Prix\n")));
+        const sys_days friday{c.friday};
+        EXPECT_EQ(file.grands_prix,
+                  (std::vector<FileGrandPrix>{{"Japanese Grand Prix",
+                                               {{civil(year_month_day{friday}), Session::practice},
+                                                {civil(year_month_day{friday + days{1}}), Session::qualifying},
+                                                {civil(year_month_day{friday + days{2}}), Session::race}}}}))
+            << c.shape;
+    }
     // A session of its own keeps its time.
     const SeasonFile race = read_season_file(calendar(good_event));
-    EXPECT_FALSE(race.grands_prix.at(0).sessions.at(0).start.day_only);
+    EXPECT_TRUE(race.grands_prix.at(0).sessions.at(0).start.zoned);
 }
 
 TEST(SeasonFile, JapaneseFeed)
@@ -747,8 +760,8 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:3\nDTSTART:20261011T050000Z\nSUMMARY:日本GP 決勝\n"),
          "日本GP: 10/09 P 10/10 Q 10/11 R", "日本GP: 10/08 P 10/09 Q 10/10 R"},
         {"a timed weekend",
-         event("UID:t\nDTSTART:20261008T150000Z\nDURATION:P3D\nSUMMARY:Japanese Grand Prix\n"),
-         "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/08 P 10/09 Q 10/10 R"},
+         event("UID:t\nDTSTART;TZID=Asia/Tokyo:20261009T103000\nDTEND;TZID=Asia/Tokyo:20261011T160000\nSUMMARY:Japanese Grand Prix\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R"},
         {"an all-day race weekend",
          event("UID:t\nDTSTART;VALUE=DATE:20261009\nDTEND;VALUE=DATE:20261012\nSUMMARY:Japanese Grand Prix - Race Weekend\n"),
          "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R", "Japanese Grand Prix: 10/09 P 10/10 Q 10/11 R"},
@@ -790,6 +803,19 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:2\nDTSTART:20260523T160000\nSUMMARY:F1: Qualifying (Canadian Grand Prix)\n") +
          event("UID:3\nDTSTART:20260524T140000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
          "Canadian Grand Prix: 05/23 P 05/24 Q 05/25 R", "Canadian Grand Prix: 05/22 P 05/23 Q 05/24 R"},
+        {"floating times of an earlier year in the calendar's zone, defined in the file",
+         "X-WR-TIMEZONE:Europe/London\n"
+         "BEGIN:VTIMEZONE\nTZID:Europe/London\n"
+         "BEGIN:DAYLIGHT\nTZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nDTSTART:19700329T010000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\n"
+         "BEGIN:STANDARD\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0000\nDTSTART:19701025T020000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
+         "END:VTIMEZONE\n" +
+         event("UID:b\nDTSTART:20240707T150000\nSUMMARY:F1: Grand Prix (British Grand Prix)\n"),
+         "British Grand Prix: 07/07 R", "British Grand Prix: 07/07 R"},
+        {"the same name a year later, with no key in the UIDs",
+         event("UID:1\nDTSTART:20261011T050000Z\nSUMMARY:Japanese Grand Prix - Race\n") +
+         event("UID:2\nDTSTART:20270404T050000Z\nSUMMARY:Japanese Grand Prix - Race\n"),
+         "Japanese Grand Prix: 10/11 R | Japanese Grand Prix: 04/04 R",
+         "Japanese Grand Prix: 10/10 R | Japanese Grand Prix: 04/03 R"},
         {"one Grand Prix under two keys",
          event("UID:a/#GP17_2026_fp1\nDTSTART:20261009T023000Z\nSUMMARY:F1: FP1 (Japanese Grand Prix)\n") +
          event("UID:a/#GP17_2026_qualifying\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +

@@ -402,7 +402,7 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
            {{{false, {}, 2026y / May / 1, true, minutes{16 * 60 + 30}}, Session::practice1},
             {{false, {}, 2026y / May / 1, true, minutes{0}}, Session::sprint_qualifying},
             {{true, sys_seconds{seconds{1777655400}}, {}}, Session::sprint},
-            {{true, sys_seconds{seconds{1777680000}}, {}, false, {}, true}, Session::qualifying},
+            {{true, sys_seconds{seconds{1777680000}}, {}}, Session::qualifying},
             {{false, {}, 2026y / May / 3}, Session::race}}},
           {"", {}}},
          {},
