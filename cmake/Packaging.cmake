@@ -29,6 +29,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# A package is built on the release it is installed on (its library
+# dependencies are that release's), so its version says which: Debian's
+# usual form for a package rebuilt for a release, 1.1.0-1~deb12 and
+# 1.1.0-1~deb13, the later release sorting higher. The file's name carries
+# it too (toriv_1.1.0-1~deb13_amd64.deb). Elsewhere the release is just "1".
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TORIV_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

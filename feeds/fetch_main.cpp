@@ -11,6 +11,7 @@
 #include "feed_refresh.h"
 
 #include "seasons/season_library.h"
+#include "seasons/utf8_locale.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,7 @@ int refuse_usage()
 
 int main(int argc, char *argv[])
 {
+    toriv::choose_utf8_locale();
     std::chrono::milliseconds deadline{30'000};
     std::string url;
     for (int i = 1; i < argc; ++i) {

@@ -45,6 +45,22 @@ deb="$1"
 [ -f "$deb" ] || fail "no package was made: $(cat "$scratch/package.log")"
 echo "package_check: checking $deb"
 
+# The version says the release the package was built on, for it alone.
+version="$(dpkg-deb --field "$deb" Version)"
+release="$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")"
+case "$release" in
+debian:[0-9]*) want="-1~deb${release#debian:}" ;;
+*) want="-1" ;;
+esac
+case "$version" in
+*"$want") ;;
+*) fail "the package's version $version does not end in $want" ;;
+esac
+case "$deb" in
+*"_${version}_"*) ;;
+*) fail "the package's file name $deb does not carry its version $version" ;;
+esac
+
 # lintian: no error and no warning; info tags are printed but allowed.
 if ! lintian --info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
     cat "$scratch/lintian.log"
@@ -90,8 +106,14 @@ for f in usr/bin/toriv \
          usr/share/metainfo/org.example.toriv.metainfo.xml \
          usr/share/man/man1/toriv.1.gz \
          usr/share/doc/toriv/copyright \
-         usr/share/doc/toriv/changelog.gz; do
+         usr/share/doc/toriv/changelog.Debian.gz; do
     [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+
+# The installed programs need no run path: their libraries are the system's.
+for program in "$root/usr/bin/toriv" "$root"/usr/libexec/toriv/*; do
+    path="$(readelf -d "$program" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p')"
+    [ -z "$path" ] || fail "$program has a run path: $path"
 done
 
 for desktop in "$root/usr/share/applications/toriv-webcal.desktop" "$root/usr/share/applications/toriv.desktop"; do

@@ -891,7 +891,9 @@ TEST(SeasonFile, ZoneNamesNeverReachOtherFiles)
     const fs::path fifo = tmp.path() / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
+    if (watch < 0)
+        GTEST_SKIP() << "needs an inotify instance to see which files are opened, and the user has none left: "
+                     << std::strerror(errno);
     ASSERT_GE(inotify_add_watch(watch, tmp.path().c_str(), IN_OPEN), 0);
     const std::string up = "../../../../../../../..";
     for (const std::string &tzid :
@@ -960,7 +962,9 @@ TEST(SeasonFile, OnlyARegularFileIsOpened)
     fs::copy_file(fixtures / "utc_2026.ics", season);
 
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
+    if (watch < 0)
+        GTEST_SKIP() << "needs an inotify instance to see which files are opened, and the user has none left: "
+                     << std::strerror(errno);
     ASSERT_GE(inotify_add_watch(watch, tmp.path().c_str(), IN_OPEN), 0);
     const auto opened = [&] {
         std::vector<std::string> names;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <string_view>
+
 namespace {
 
 std::filesystem::path to_path(const QString &path)
@@ -29,6 +31,16 @@ class TestSeasonWatch : public QObject {
     Q_OBJECT
 
 private slots:
+    // The cases below but the last hear of changes through inotify; where
+    // the user has no instance left the watch looks every 30 seconds, far
+    // past their waits.
+    void init()
+    {
+        if (std::string_view(QTest::currentTestFunction()) != "withoutNotificationsTheFoldersAreLookedAt" &&
+            toriv::SeasonWatch::available_hearing() == toriv::SeasonWatch::Hearing::polled)
+            QSKIP("needs an inotify instance, and the user has none left");
+    }
+
     // A download or an import writes a file several times in a row, each
     // write heard by the watch before the next: they make one reload.
     void aBurstOfWritesGivesOneReload()
@@ -82,6 +94,35 @@ private slots:
         const int before = reloads;
         QVERIFY(write(file, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
         QTRY_COMPARE(reloads, before + 1);
+    }
+
+    // With no inotify instance to be had the watch looks at the folders
+    // itself: a folder made later, a file added and one written in place
+    // are each seen at the next look, and looks that find nothing changed
+    // reload nothing.
+    void withoutNotificationsTheFoldersAreLookedAt()
+    {
+        QTemporaryDir tmp;
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("data/toriv/seasons"));
+        int reloads = 0;
+        toriv::SeasonWatch watch(
+            {to_path(folder)}, [&] { ++reloads; }, std::chrono::milliseconds(50), nullptr,
+            toriv::SeasonWatch::Hearing::polled, std::chrono::milliseconds(200));
+        QTest::qWait(500);
+        QCOMPARE(reloads, 0);
+
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("2026.ics"));
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\n"));
+        QTRY_VERIFY(reloads > 0 && !watch.pending());
+
+        int before = reloads;
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QTRY_COMPARE(reloads, before + 1);
+
+        before = reloads;
+        QTest::qWait(500);
+        QCOMPARE(reloads, before);
     }
 };
 

@@ -9,6 +9,7 @@
 // The window's position file goes to a temporary folder: a snapshot never
 // touches the user's ichi.txt. Season files come from the program's own
 // folders, or from DIR alone; a snapshot keeps no cache of them.
+#include "seasons/utf8_locale.h"
 #include "window/app_setup.h"
 #include "window/design.h"
 #include "window/season_source.h"
@@ -161,6 +162,7 @@ QJsonObject read_back(const QWidget &window)
 
 int main(int argc, char **argv)
 {
+    toriv::choose_utf8_locale();
     const Options options = parse(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(options.scale));

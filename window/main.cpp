@@ -1,4 +1,5 @@
 #include "feeds/subscriptions.h"
+#include "seasons/utf8_locale.h"
 #include "window/app_setup.h"
 #include "window/command_line.h"
 #include "window/feed_runner.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    toriv::choose_utf8_locale();
     toriv::CommandLine command_line = toriv::read_command_line(argc, argv);
     switch (command_line.action) {
     case toriv::CommandLine::Action::run:

@@ -6,18 +6,50 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/inotify.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace toriv {
 
 namespace fs = std::filesystem;
 
+SeasonWatch::Hearing SeasonWatch::available_hearing()
+{
+    const int probe = inotify_init1(IN_CLOEXEC);
+    if (probe < 0)
+        return Hearing::polled;
+    close(probe);
+    return Hearing::notified;
+}
+
 SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed,
-                         std::chrono::milliseconds quiet, QObject *parent)
+                         std::chrono::milliseconds quiet, QObject *parent, Hearing hearing,
+                         std::chrono::milliseconds poll)
     : QObject(parent), folders_(std::move(folders)), changed_(std::move(changed))
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quiet);
+    if (hearing == Hearing::polled) {
+        std::fprintf(stderr,
+                     "toriv: no file notifications to be had (the inotify instances are used up); the season "
+                     "folders are looked at every %lld seconds\n",
+                     static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(poll).count()));
+        connect(&quiet_, &QTimer::timeout, this, [this] {
+            looked_ = look();
+            if (changed_)
+                changed_();
+        });
+        poll_.setInterval(poll);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (look() != looked_)
+                quiet_.start();
+        });
+        looked_ = look();
+        poll_.start();
+        return;
+    }
     connect(&quiet_, &QTimer::timeout, this, [this] {
         rewatch();
         if (changed_)
@@ -40,6 +72,21 @@ void SeasonWatch::folder_changed(const QString &path)
     const bool season_folder = std::ranges::any_of(folders_, [&](const fs::path &f) { return from_path(f) == path; });
     if (season_folder || way_changed)
         quiet_.start();
+}
+
+std::map<QString, FileIdentity> SeasonWatch::look() const
+{
+    // A season file's whole identity, so that a file written in place
+    // counts; a folder only for being there.
+    std::map<QString, FileIdentity> seen;
+    for (const fs::path &folder : folders_) {
+        std::error_code error;
+        if (fs::is_directory(folder, error))
+            seen.emplace(from_path(folder), FileIdentity{});
+    }
+    for (const FoundSeasonFile &file : list_season_files(folders_))
+        seen.emplace(from_path(file.path), file.identity.value_or(FileIdentity{}));
+    return seen;
 }
 
 bool SeasonWatch::rewatch()

@@ -9,9 +9,16 @@
 // download or an import writes several times in a row; the reload waits for
 // quiet_period without a change, so that such a burst gives one.
 //
+// Where the user has no inotify instance left (other programs used up the
+// limit), Qt would fall back to looking at every path once a second, waking
+// the window all the time. The watch then looks at the folders itself, no
+// more often than every poll_period, and says so once on stderr.
+//
 // Nothing here looks at the clock: the window still does not move by itself
 // when the date changes.
 #pragma once
+
+#include "seasons/season_library.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -30,12 +37,19 @@ class SeasonWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds quiet_period{300};
+    static constexpr std::chrono::milliseconds poll_period{30'000};
+
+    // How changes are heard: from the system's file notifications where it
+    // has an instance to give, else (or when asked, in tests) by looking.
+    enum class Hearing { notified, polled };
+    static Hearing available_hearing();
 
     // changed runs after each quiet burst of changes, e.g. the window's
     // reload_seasons(); quiet is the time without a change that ends a
     // burst.
     SeasonWatch(std::vector<std::filesystem::path> folders, std::function<void()> changed,
-                std::chrono::milliseconds quiet = quiet_period, QObject *parent = nullptr);
+                std::chrono::milliseconds quiet = quiet_period, QObject *parent = nullptr,
+                Hearing hearing = available_hearing(), std::chrono::milliseconds poll = poll_period);
 
     // Whether a change was seen and its reload is still to come.
     bool pending() const { return quiet_.isActive(); }
@@ -44,12 +58,16 @@ private:
     // Watches what the folders hold now; true when that differs from before.
     bool rewatch();
     void folder_changed(const QString &path);
+    // What a look at the folders sees, to compare with the last look.
+    std::map<QString, FileIdentity> look() const;
 
     std::vector<std::filesystem::path> folders_;
     std::function<void()> changed_;
     QFileSystemWatcher watcher_;
     std::map<QString, std::uint64_t> watched_; // by path: a season file's inode, 0 for a folder
     QTimer quiet_;
+    QTimer poll_;                            // only when polled
+    std::map<QString, FileIdentity> looked_; // the last look, when polled
 };
 
 } // namespace toriv
