@@ -1,6 +1,6 @@
 // What toriv-fetch says of a failed fetch, in Japanese for the window's
 // message box. The English reasons are the ones fetch.cpp, feed_url.cpp and
-// feed_refresh.cpp write; a season the reader refuses brings its own
+// feed_driver.cpp write; a season the reader refuses brings its own
 // Japanese text (japanese_refusal()), so only the network's and the
 // addresses' reasons are looked up here.
 //

@@ -1,7 +1,7 @@
 #include "fetch.h"
 
 #include "feed_url.h"
-#include "refresh.h"
+#include "refresh_timing.h"
 #include "seasons/season_file.h"
 
 #include <QEventLoop>

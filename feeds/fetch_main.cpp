@@ -8,7 +8,7 @@
 // failed or was refused (one line on stderr each, and its reason in Japanese
 // alone on stdout, for the window), 2 for a bad command line.
 #include "feed_files.h"
-#include "feed_refresh.h"
+#include "feed_driver.h"
 
 #include "seasons/season_library.h"
 

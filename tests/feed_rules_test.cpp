@@ -4,7 +4,7 @@
 #include "feeds/feed_reasons.h"
 #include "feeds/feed_record.h"
 #include "feeds/feed_url.h"
-#include "feeds/refresh.h"
+#include "feeds/refresh_timing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // bounds; an address once normalised normalises to itself, and what is
 // shown of it holds no password.
 #include "feeds/feed_url.h"
-#include "feeds/refresh.h"
+#include "feeds/refresh_timing.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "feed_refresh.h"
+#include "feed_driver.h"
 
 #include "feed_files.h"
 #include "feed_reasons.h"
 #include "feed_url.h"
 #include "fetch.h"
-#include "refresh.h"
+#include "refresh_timing.h"
 #include "season_check.h"
 
 #include <QLockFile>

@@ -1,4 +1,4 @@
-#include "refresh.h"
+#include "refresh_timing.h"
 
 #include <algorithm>
 #include <array>
