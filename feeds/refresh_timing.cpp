@@ -168,4 +168,22 @@ std::optional<seconds> parse_retry_after(std::string_view value, std::chrono::sy
     return when > now ? std::chrono::duration_cast<seconds>(when - now) : seconds(0);
 }
 
+bool is_due(const Subscription &feed, std::chrono::sys_seconds now)
+{
+    return feed.next_due <= now;
+}
+
+std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now)
+{
+    if (feeds.empty())
+        return std::nullopt;
+    const std::chrono::sys_seconds next = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
+    // Far-off times compared before they are subtracted: no overflow.
+    if (next >= now + longest_due_wait)
+        return longest_due_wait;
+    if (next <= now + shortest_due_wait)
+        return shortest_due_wait;
+    return next - now;
+}
+
 } // namespace toriv
