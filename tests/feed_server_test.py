@@ -22,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
 
 SKIP = 77
 FETCH, SEASON_FILES = sys.argv[1], sys.argv[2]
@@ -85,6 +86,7 @@ other_tls = server_cert("other", "other.example")
 common_name_tls = server_cert("common-name", "nothing.example", cn="localhost")
 # Speaks only TLS 1.0, where this OpenSSL lets a server still do so.
 try:
+    warnings.simplefilter("ignore", DeprecationWarning)  # TLS 1.0, on purpose
     old_tls = server_cert("old", "localhost")
     old_tls.minimum_version = ssl.TLSVersion.TLSv1
     old_tls.maximum_version = ssl.TLSVersion.TLSv1
