@@ -62,13 +62,13 @@ void print_failure(const std::string &url, FeedOutcome outcome, const FeedReason
 void prepare_last_words(const std::string &url, FeedOutcome outcome, std::chrono::milliseconds deadline)
 {
     const FeedReason memory{FeedProblem::out_of_memory, static_cast<int>(data_bound_mib)};
-    const auto cpu_s = std::chrono::duration_cast<std::chrono::seconds>(2 * deadline) + cpu_beyond_deadline;
+    const std::chrono::seconds cpu_s =
+        allow_processor_time(std::chrono::duration_cast<std::chrono::seconds>(2 * deadline) + cpu_beyond_deadline);
     const FeedReason cpu{FeedProblem::out_of_time, static_cast<int>(cpu_s.count())};
     const std::string words[] = {
         stderr_line(url, outcome_words(outcome) + english_feed_reason(memory)), feed_reason_line(outcome, memory),
         stderr_line(url, outcome_words(outcome) + english_feed_reason(cpu)), feed_reason_line(outcome, cpu)};
     set_last_words({words[0], words[1], words[2], words[3]});
-    allow_processor_time(cpu_s);
 }
 
 std::string file_bytes(const fs::path &path)
@@ -246,11 +246,13 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
                       {FeedProblem::another_fetch});
         return FetchStatus::failed;
     }
-    if (!copy_exists(places, feed)) {
+    // Asked again under the lock: the fetch that held it may have stored it.
+    const bool first_now = known == feeds.end() || !copy_exists(places, feed);
+    if (first_now) {
         feed.etag.clear();
         feed.last_modified.clear();
     }
-    return fetch_one(feed, !copy_exists(places, feed), places, deadline, now);
+    return fetch_one(feed, first_now, places, deadline, now);
 }
 
 FetchStatus refresh_due_feeds(const FeedPlaces &places, std::chrono::milliseconds deadline, const Clock &now)

@@ -98,18 +98,21 @@ void bound_this_process()
     sigaction(SIGXCPU, &action, nullptr);
 }
 
-void allow_processor_time(std::chrono::seconds cpu)
+std::chrono::seconds allow_processor_time(std::chrono::seconds cpu)
 {
     rusage used{};
     rlimit limit{};
     if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &limit) != 0)
-        return;
+        return cpu;
     const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1);
     rlim_t wanted = spent + static_cast<rlim_t>(cpu.count());
+    // Below a finite hard bound, where the kernel kills without a word.
     if (limit.rlim_max != RLIM_INFINITY)
-        wanted = std::min(wanted, limit.rlim_max);
+        wanted = std::min(wanted, limit.rlim_max > 1 ? limit.rlim_max - 1 : limit.rlim_max);
     limit.rlim_cur = wanted;
-    setrlimit(RLIMIT_CPU, &limit);
+    if (setrlimit(RLIMIT_CPU, &limit) != 0)
+        return cpu;
+    return std::chrono::seconds(wanted > spent ? static_cast<long long>(wanted - spent) : 0);
 }
 
 void set_last_words(const LastWords &words)

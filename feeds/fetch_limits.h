@@ -28,8 +28,9 @@ inline constexpr std::size_t data_bound_mib = 384;
 // Sets the data bound and the handlers of its end and of SIGXCPU.
 void bound_this_process();
 
-// Allows the process cpu more processor time from now on.
-void allow_processor_time(std::chrono::seconds cpu);
+// Allows the process cpu more processor time from now on, or what its hard
+// bound leaves; returns what it allowed.
+std::chrono::seconds allow_processor_time(std::chrono::seconds cpu);
 
 // What to write when a bound ends the process while a fetch is in hand:
 // for each bound, a line for stderr and one for stdout (without their
