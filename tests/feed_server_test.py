@@ -629,6 +629,41 @@ except subprocess.TimeoutExpired:
 check("window", "subscribed from the window", list(home.copies().values()) == [GOOD] and len(home.feeds()) == 1,
       repr(err))
 
+# The window hands toriv-fetch the address on its standard input: while a
+# slow exchange lasts, no toriv-fetch's command line shows its key (the
+# window's own shows what it was given).
+def command_lines():
+    lines = []
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                lines.append(f.read().replace(b"\0", b" ").decode(errors="replace"))
+        except OSError:
+            pass
+    return lines
+
+
+home = Home("window-key")
+window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", here("/drip?token=s3cret")],
+                          env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+running = []
+for _ in range(300):
+    lines = command_lines()
+    running = [line for line in lines if "toriv-fetch" in line]
+    if running and counts.get("/drip", 0) >= 2:
+        break
+    time.sleep(0.1)
+seen = [line for line in command_lines() if "toriv-fetch" in line and "s3cret" in line]
+window.terminate()
+try:
+    window.wait(timeout=30)
+except subprocess.TimeoutExpired:
+    window.kill()
+    window.wait()
+check("window, a key in the address", "toriv-fetch ran", running, running)
+check("window, a key in the address", "no command line shows the key", seen == [], seen)
+
 # The window given a feed whose server is not there: it opens all the same,
 # shows the refusal in its message box, and still closes on SIGTERM.
 home = Home("window-offline")
