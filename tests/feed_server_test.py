@@ -547,6 +547,19 @@ check("configuration folder unwritable", "stderr",
 check("configuration folder unwritable", "code", home.said.startswith("not-subscribed config_folder_unwritable 0 "),
       repr(home.said))
 check("configuration folder unwritable", "nothing stored", home.copies() == {}, list(home.copies()))
+# A season folder that cannot be made: said so, nothing recorded.
+home = Home("no-seasons")
+os.makedirs(os.path.dirname(home.seasons))
+with open(home.seasons, "w") as f:
+    f.write("a file where the folder should be\n")
+got, err = home.fetch(here("/ok"))
+check("season folder unwritable", "exit status", got == 1, err)
+check("season folder unwritable", "stderr", "not subscribed: the copy cannot be stored in the season folder" in err,
+      repr(err))
+check("season folder unwritable", "code", home.said.startswith("not-subscribed season_folder_unwritable 0 "),
+      repr(home.said))
+check("season folder unwritable", "nothing recorded", home.feeds() == [], home.feeds())
+
 if os.geteuid() != 0:
     # On a refresh too, with the record readable and its folder not.
     home = Home("config-read-only")
