@@ -153,9 +153,11 @@ FeedAddress feed_address(std::string_view url)
     const std::size_t length = scheme_length(url);
     if (length == 0) {
         address.refused = "not an address (scheme:// is missing)";
+        address.problem = FeedProblem::not_an_address;
         return address;
     }
     const std::string scheme = lowered(url.substr(0, length));
+    address.scheme = scheme;
     const std::string_view after = url.substr(length + 3);
 
     if (scheme == "file") {
@@ -164,6 +166,7 @@ FeedAddress feed_address(std::string_view url)
         const std::string_view host = after.substr(0, slash);
         if (slash == std::string_view::npos || (!host.empty() && lowered(host) != "localhost")) {
             address.refused = "a file:// address of another computer is not opened";
+            address.problem = FeedProblem::not_an_address;
             return address;
         }
         std::string_view path = after.substr(slash);
@@ -171,6 +174,7 @@ FeedAddress feed_address(std::string_view url)
         if (!percent_decode(path, address.local_path)) {
             address.local_path.clear();
             address.refused = "a file:// address with a broken %-escape";
+            address.problem = FeedProblem::not_an_address;
             return address;
         }
         address.kind = FeedAddress::Kind::local_file;
@@ -179,14 +183,17 @@ FeedAddress feed_address(std::string_view url)
     if (scheme == "http") {
         address.refused = "plain http:// is refused: what comes over it can be changed on the way; "
                           "use the https:// or webcal:// address";
+        address.problem = FeedProblem::plain_http;
         return address;
     }
     if (scheme != "https" && scheme != "webcal" && scheme != "webcals") {
         address.refused = refused_scheme(scheme);
+        address.problem = FeedProblem::other_scheme;
         return address;
     }
     if (url.size() > max_url_bytes) {
         address.refused = "an address over 4096 bytes";
+        address.problem = FeedProblem::not_an_address;
         return address;
     }
     if (std::ranges::any_of(url, [](char c) {
@@ -194,12 +201,14 @@ FeedAddress feed_address(std::string_view url)
             return u <= 0x20 || u >= 0x7f || c == '\\';
         })) {
         address.refused = "an address with spaces, control characters or non-ASCII characters";
+        address.problem = FeedProblem::not_an_address;
         return address;
     }
     const Parts parts = split(after);
     const std::string host = normal_host(parts.host);
     if (host.empty()) {
         address.refused = "an address without a valid host name";
+        address.problem = FeedProblem::not_an_address;
         return address;
     }
     std::string_view rest = parts.rest.substr(0, parts.rest.find('#'));
@@ -264,6 +273,33 @@ bool is_feed_copy_name(std::string_view name)
 {
     return name.size() == 5 + 16 + 4 && name.starts_with("feed-") && name.ends_with(".ics") &&
            std::ranges::all_of(name.substr(5, 16), [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+bool certificate_names_host(const std::vector<std::string> &dns_names, std::string_view host)
+{
+    const auto without_dot = [](std::string_view name) {
+        return name.ends_with('.') ? name.substr(0, name.size() - 1) : name;
+    };
+    const std::string wanted = lowered(without_dot(host));
+    if (wanted.empty())
+        return false;
+    for (const std::string &given : dns_names) {
+        const std::string name = lowered(without_dot(given));
+        if (name.empty())
+            continue;
+        if (name == wanted && name.find('*') == std::string::npos)
+            return true;
+        if (!name.starts_with("*.") || name.find('*', 1) != std::string::npos)
+            continue;
+        // "*.example.org": at least two labels after the star, none empty.
+        const std::string_view parent = std::string_view(name).substr(2);
+        if (std::ranges::count(parent, '.') < 1 || parent.starts_with('.') || parent.find("..") != std::string::npos)
+            continue;
+        const std::size_t dot = wanted.find('.');
+        if (dot != std::string::npos && dot > 0 && std::string_view(wanted).substr(dot + 1) == parent)
+            return true;
+    }
+    return false;
 }
 
 } // namespace toriv

@@ -17,8 +17,11 @@
 // "https://ann@example.org/f1.ics?token=…".
 #pragma once
 
+#include "feed_reasons.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toriv {
 
@@ -28,9 +31,11 @@ bool is_url_argument(std::string_view argument);
 struct FeedAddress {
     enum class Kind { fetched, local_file, refused };
     Kind kind = Kind::refused;
-    std::string url;        // the normalised https:// address when fetched
-    std::string local_path; // the path of a file:// address
-    std::string refused;    // why, in English for stderr
+    std::string url;                         // the normalised https:// address when fetched
+    std::string local_path;                  // the path of a file:// address
+    std::string refused;                     // why, in English for stderr
+    FeedProblem problem = FeedProblem::none; // why, as a code
+    std::string scheme;                      // lower case, when there is one
 };
 
 // What to do with an address given as an argument (is_url_argument() true).
@@ -45,5 +50,14 @@ std::string feed_copy_name(std::string_view normalised_url);
 
 // Whether name is a name feed_copy_name() makes.
 bool is_feed_copy_name(std::string_view name);
+
+// Whether a certificate whose DNS subject alternative names are dns_names
+// is one for host (lower case, ASCII, no trailing dot), as RFC 6125 has it:
+// names compared without regard to case, a trailing dot ignored, and "*"
+// only as the whole leftmost label of a name with at least three labels,
+// standing for exactly one label ("*.example.org" names "a.example.org",
+// never "example.org" nor "a.b.example.org"). Where a certificate has DNS
+// names, only they count, never its subject's common name.
+bool certificate_names_host(const std::vector<std::string> &dns_names, std::string_view host);
 
 } // namespace toriv

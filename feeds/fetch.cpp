@@ -1,18 +1,20 @@
 #include "fetch.h"
 
 #include "feed_url.h"
-#include "refresh.h"
 #include "seasons/season_file.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <unistd.h>
 
 #ifndef TORIV_VERSION
 #error "TORIV_VERSION names the program's version in the User-Agent"
@@ -23,26 +25,36 @@ namespace toriv {
 namespace {
 
 constexpr int most_redirects = 5;
+constexpr std::chrono::milliseconds memory_look{20};
 
-std::string from(const QString &text)
+std::string said(const QString &text)
 {
-    return text.toStdString();
+    return host_text(text.toStdString());
 }
 
-// "30 s", "0.5 s".
-std::string seconds_text(std::chrono::milliseconds time)
+// What a host sent as a header, bytes as they came.
+std::string said(const QByteArray &bytes)
 {
-    char text[32];
-    if (time.count() % 1000 == 0)
-        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(time.count() / 1000));
-    else
-        std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(time.count()) / 1000);
-    return text;
+    return host_text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::string header(const QNetworkReply &reply, const char *name)
 {
     return reply.rawHeader(name).toStdString();
+}
+
+// The process's resident memory in MiB; 0 when it cannot be read.
+std::size_t resident_mib()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0, resident = 0;
+    const int read = std::fscanf(statm, "%llu %llu", &pages, &resident);
+    std::fclose(statm);
+    if (read != 2)
+        return 0;
+    return static_cast<std::size_t>(resident * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) >> 20);
 }
 
 QNetworkRequest request_for(const QUrl &url, const FeedRequest &feed)
@@ -63,7 +75,25 @@ QNetworkRequest request_for(const QUrl &url, const FeedRequest &feed)
     return request;
 }
 
-std::string network_reason(QNetworkReply::NetworkError error, const QString &text)
+bool mentions(const QString &text, std::initializer_list<const char *> phrases)
+{
+    return std::ranges::any_of(phrases,
+                               [&](const char *p) { return text.contains(QLatin1String(p), Qt::CaseInsensitive); });
+}
+
+// A handshake that failed with no certificate error: the TLS library's
+// message tells a host speaking plain text, and one offering only
+// versions older than 1.2, from the rest.
+FeedReason handshake_reason(const QString &text)
+{
+    if (mentions(text, {"wrong version number", "packet length too long", "http request", "record layer failure"}))
+        return {FeedProblem::not_tls};
+    if (mentions(text, {"unsupported protocol", "protocol version", "no protocols available", "version too low"}))
+        return {FeedProblem::old_tls};
+    return {FeedProblem::tls_failed, 0, said(text)};
+}
+
+FeedReason network_reason(QNetworkReply::NetworkError error, const QString &text, const QList<QSslError> &ssl)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -73,14 +103,65 @@ std::string network_reason(QNetworkReply::NetworkError error, const QString &tex
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-        return "could not connect (" + from(text) + ")";
+        return {FeedProblem::could_not_connect, 0, said(text)};
     case QNetworkReply::SslHandshakeFailedError:
-        return "the server's certificate is not accepted (" + from(text) + ")";
+        if (!ssl.isEmpty())
+            return {FeedProblem::bad_certificate, 0, said(ssl.first().errorString())};
+        return handshake_reason(text);
     case QNetworkReply::RemoteHostClosedError:
-        return "the connection was cut before the whole answer came";
+        return {FeedProblem::connection_cut};
     default:
-        return "the exchange failed (" + from(text) + ")";
+        return {FeedProblem::exchange_failed, 0, said(text)};
     }
+}
+
+// A reason phrase as the host sent it: the network library keeps it as
+// Latin-1, so its bytes come back whole; UTF-8 is then shown as such.
+std::string reason_phrase(const QString &reason)
+{
+    const QByteArray bytes = reason.toLatin1();
+    if (QString::fromLatin1(bytes) == reason)
+        return said(bytes);
+    return said(reason);
+}
+
+bool compressed(const QByteArray &encoding)
+{
+    const QByteArray e = encoding.trimmed().toLower();
+    return !e.isEmpty() && e != "identity";
+}
+
+// The next address of a redirect: credentials only the user's own, and
+// only to the same host and port.
+QUrl redirected(const QUrl &from, const QByteArray &location)
+{
+    QUrl next = from.resolved(QUrl::fromEncoded(location));
+    const bool same_place = next.host() == from.host() && next.port(443) == from.port(443);
+    next.setUserInfo(same_place ? from.userInfo(QUrl::FullyEncoded) : QString(), QUrl::StrictMode);
+    return next;
+}
+
+// The DNS names of the certificate when they do not name the host; empty
+// when they do, or when there are none (the network library's own check
+// then stands).
+std::string names_of_other_hosts(const QSslCertificate &certificate, const QUrl &url)
+{
+    const QList<QString> names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+    if (names.isEmpty())
+        return {};
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (host.startsWith(QLatin1Char('[')) || host.contains(QLatin1Char(':')) ||
+        std::ranges::all_of(host, [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); }))
+        return {}; // an address, not a name: the certificate's IP entries count
+    std::vector<std::string> dns;
+    QString listed;
+    for (const QString &name : names) {
+        dns.push_back(name.toStdString());
+        listed += (listed.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+    }
+    if (certificate_names_host(dns, host.toStdString()))
+        return {};
+    return said(listed);
 }
 
 } // namespace
@@ -99,6 +180,15 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
         loop.quit();
     });
     deadline.start(feed.deadline);
+    bool swollen = false;
+    QTimer memory;
+    QObject::connect(&memory, &QTimer::timeout, &loop, [&] {
+        if (resident_mib() > memory_watch_mib) {
+            swollen = true;
+            loop.quit();
+        }
+    });
+    memory.start(memory_look);
 
     QUrl url(QString::fromStdString(feed.url), QUrl::StrictMode);
     bool all_permanent = true;
@@ -106,6 +196,8 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
         QNetworkReply *reply = manager.get(request_for(url, feed));
         std::string body;
         bool too_big = false;
+        std::string other_hosts;
+        QList<QSslError> ssl_errors;
         const auto take = [&] {
             const QByteArray chunk = reply->readAll();
             if (body.size() + static_cast<std::size_t>(chunk.size()) > max_season_file_bytes) {
@@ -123,13 +215,26 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
                 reply->abort();
             }
         });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                         [&](const QList<QSslError> &errors) { ssl_errors = errors; });
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, [&] {
+            other_hosts = names_of_other_hosts(reply->sslConfiguration().peerCertificate(), url);
+            if (!other_hosts.empty())
+                reply->abort();
+        });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
-        if (late) {
+        if (late || swollen) {
             reply->abort();
             delete reply;
-            answer.why = "no complete answer within " + seconds_text(feed.deadline);
+            answer.why = late ? FeedReason{FeedProblem::timed_out, static_cast<int>(feed.deadline.count())}
+                              : FeedReason{FeedProblem::out_of_memory, static_cast<int>(memory_watch_mib)};
+            return answer;
+        }
+        if (!other_hosts.empty()) {
+            delete reply;
+            answer.why = {FeedProblem::certificate_name, 0, other_hosts};
             return answer;
         }
         if (!too_big && reply->error() == QNetworkReply::NoError)
@@ -139,16 +244,15 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
         const QNetworkReply::NetworkError error = reply->error();
         const QString error_text = reply->errorString();
         const QByteArray location = reply->rawHeader("Location");
+        const QByteArray encoding = reply->rawHeader("Content-Encoding");
         answer.etag = header(*reply, "ETag");
         answer.last_modified = header(*reply, "Last-Modified");
-        if (reply->hasRawHeader("Retry-After"))
-            answer.retry_after = parse_retry_after(
-                header(*reply, "Retry-After"),
-                std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+        answer.retry_after = header(*reply, "Retry-After");
         delete reply;
 
         if (too_big) {
-            answer.why = "the answer is over 1 MiB";
+            answer.why = compressed(encoding) ? FeedReason{FeedProblem::decompression, 0, said(encoding)}
+                                              : FeedReason{FeedProblem::too_big};
             return answer;
         }
         if (status == 304) {
@@ -157,15 +261,14 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
         }
         if (status >= 300 && status < 400 && !location.isEmpty()) {
             if (redirects == most_redirects) {
-                answer.why = "more than " + std::to_string(most_redirects) + " redirects";
+                answer.why = {FeedProblem::too_many_redirects};
                 return answer;
             }
-            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            const QUrl next = redirected(url, location);
             if (next.scheme() != QLatin1String("https")) {
                 answer.why = next.scheme() == QLatin1String("http")
-                                 ? "redirected to plain http://, which is refused: what comes over it can be "
-                                   "changed on the way"
-                                 : "redirected to the scheme " + from(next.scheme()) + ":, which is not fetched";
+                                 ? FeedReason{FeedProblem::redirect_to_http}
+                                 : FeedReason{FeedProblem::redirect_to_scheme, 0, said(next.scheme())};
                 return answer;
             }
             all_permanent = all_permanent && (status == 301 || status == 308);
@@ -173,16 +276,19 @@ FeedAnswer fetch_feed(const FeedRequest &feed)
             continue;
         }
         if (error != QNetworkReply::NoError && status == 0) {
-            answer.why = network_reason(error, error_text);
+            answer.why = network_reason(error, error_text, ssl_errors);
             return answer;
         }
         if (status != 200) {
-            answer.why = "the server answered " + std::to_string(status) +
-                         (reason.isEmpty() ? std::string() : " " + from(reason));
+            answer.why = {FeedProblem::server_status, status, reason_phrase(reason)};
             return answer;
         }
         if (error != QNetworkReply::NoError) {
-            answer.why = network_reason(error, error_text);
+            // The headers came whole: what failed after them with the body
+            // compressed is its decompression.
+            answer.why = compressed(encoding) && error != QNetworkReply::RemoteHostClosedError
+                             ? FeedReason{FeedProblem::decompression, 0, said(encoding)}
+                             : network_reason(error, error_text, ssl_errors);
             return answer;
         }
         answer.outcome = FeedAnswer::Outcome::body;

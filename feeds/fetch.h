@@ -6,11 +6,20 @@
 // the exchange aborted once it passes 1 MiB; the whole exchange bounded by
 // a deadline of its own (a server that sends a byte now and then is not
 // silent, and would keep a transfer timeout waiting); the validators of
-// the last good answer sent; no cookie kept.
+// the last good answer sent; no cookie kept. A certificate with DNS
+// alternative names must name the host among them (certificate_names_host()),
+// whatever its common name says. A redirect never brings credentials: the
+// next address keeps the user's own only on the same host and port. While
+// the exchange runs, the process's resident memory is watched: past
+// memory_watch_mib the exchange is stopped (a host whose headers never end
+// grows the network library's buffers, which the body's bound does not
+// cover).
 #pragma once
 
+#include "feed_reasons.h"
+
 #include <chrono>
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace toriv {
@@ -31,9 +40,12 @@ struct FeedAnswer {
     // Where the feed now lives when every redirect on the way was permanent
     // (301, 308); empty otherwise.
     std::string moved_to;
-    std::optional<std::chrono::seconds> retry_after;
-    std::string why; // when failed, in English: "could not connect (Connection refused)"
+    std::string retry_after; // the Retry-After header as sent, read by the caller against its clock
+    FeedReason why;          // when failed
 };
+
+// The resident memory at which an exchange is stopped.
+inline constexpr std::size_t memory_watch_mib = 192;
 
 // Runs the exchange in a local event loop; needs a QCoreApplication.
 FeedAnswer fetch_feed(const FeedRequest &request);

@@ -2,13 +2,19 @@
 // for the window, which starts it and never loads the network itself.
 //
 //   toriv-fetch [--deadline SECONDS] URL   subscribe, or fetch it now
+//   toriv-fetch [--deadline SECONDS] -     the same, URL read from stdin
 //   toriv-fetch [--deadline SECONDS]       fetch every feed that is due
 //
+// An address on the command line is seen by every user of the computer
+// while the fetch lasts: the window hands its addresses, which may carry a
+// key, over stdin.
+//
 // Exit status 0 when every fetch was good (or none was due), 1 when one
-// failed or was refused (one line on stderr each, and its reason in Japanese
-// alone on stdout, for the window), 2 for a bad command line.
+// failed or was refused (one line on stderr each, and its reason's line
+// on stdout for the window: feed_reason_line()), 2 for a bad command line.
+#include "feed_driver.h"
 #include "feed_files.h"
-#include "feed_refresh.h"
+#include "fetch_limits.h"
 
 #include "seasons/season_library.h"
 #include "seasons/utf8_locale.h"
@@ -16,15 +22,31 @@
 #include <QCoreApplication>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr char usage[] = "usage: toriv-fetch [--deadline SECONDS] [URL]\n"
+constexpr char usage[] = "usage: toriv-fetch [--deadline SECONDS] [URL | -]\n"
                          "Subscribes to the season feed at URL (webcal://, webcals:// or https://), or fetches\n"
-                         "every subscribed feed that is due. SECONDS bounds each exchange (default 30).\n";
+                         "every subscribed feed that is due. With -, the URL is the first line of standard\n"
+                         "input. SECONDS bounds each exchange (default 30).\n";
+
+// The first line of stdin, at most 8 KiB; false when there is none.
+bool read_url(std::string &url)
+{
+    char line[8192 + 2];
+    if (!std::fgets(line, sizeof line, stdin))
+        return false;
+    url = line;
+    if (url.ends_with('\n'))
+        url.pop_back();
+    else if (url.size() == sizeof line - 1)
+        return false;
+    return !url.empty();
+}
 
 int refuse_usage()
 {
@@ -39,6 +61,7 @@ int main(int argc, char *argv[])
     toriv::choose_utf8_locale();
     std::chrono::milliseconds deadline{30'000};
     std::string url;
+    bool from_stdin = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") {
@@ -54,14 +77,23 @@ int main(int argc, char *argv[])
             deadline = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
             continue;
         }
-        if (arg.starts_with('-') || !url.empty())
+        if ((arg.starts_with('-') && arg != "-") || !url.empty() || from_stdin)
             return refuse_usage();
-        url = arg;
+        if (arg == "-")
+            from_stdin = true;
+        else
+            url = arg;
     }
+    if (from_stdin && !read_url(url))
+        return refuse_usage();
 
+    toriv::bound_this_process();
     QCoreApplication app(argc, argv);
     const toriv::FeedPlaces places{toriv::feed_record_file(), toriv::user_season_folder()};
-    const toriv::FetchStatus status =
-        url.empty() ? toriv::refresh_due_feeds(places, deadline) : toriv::subscribe_feed(url, places, deadline);
+    const toriv::Clock now = [] {
+        return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    };
+    const toriv::FetchStatus status = url.empty() ? toriv::refresh_due_feeds(places, deadline, now)
+                                                  : toriv::subscribe_feed(url, places, deadline, now);
     return status == toriv::FetchStatus::good ? 0 : 1;
 }

@@ -11,7 +11,7 @@ SeasonRefusal refused_season(std::string_view bytes)
     const Reason reason = unusable_reason(file);
     if (reason.empty())
         return {};
-    return {english_refusal(reason, file.skipped), japanese_refusal(reason, file.skipped)};
+    return {reason, file.skipped};
 }
 
 } // namespace toriv

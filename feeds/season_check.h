@@ -2,15 +2,17 @@
 // meet the reader, which never learns of the network.
 #pragma once
 
-#include <string>
+#include "seasons/season_reasons.h"
+
 #include <string_view>
 
 namespace toriv {
 
-// Why the bytes are not a usable season, in English and in Japanese as for
-// a file given to the program; both empty when they are.
+// Why the bytes are not a usable season, as for a file given to the
+// program; an empty reason when they are.
 struct SeasonRefusal {
-    std::string english, japanese;
+    Reason reason;
+    Skipped skipped;
 };
 SeasonRefusal refused_season(std::string_view bytes);
 

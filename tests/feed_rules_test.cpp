@@ -1,14 +1,20 @@
 // The feeds' pure rules: which arguments are addresses and which are
 // fetched, how an address is shown and named, when a feed is fetched
-// again, and the subscription record's text.
+// again, the subscription record's text, the reasons of a failed fetch,
+// and which host a certificate names.
 #include "feeds/feed_reasons.h"
 #include "feeds/feed_record.h"
 #include "feeds/feed_url.h"
-#include "feeds/refresh.h"
+#include "feeds/refresh_timing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using toriv::FeedAddress;
@@ -219,19 +225,145 @@ TEST(FeedRecord, ValidatorsThatCannotBeKeptAreDropped)
     EXPECT_EQ(back[0].last_modified, "");
 }
 
-TEST(FeedReasons, TheFetchProgramsReasonsInJapanese)
+TEST(FeedReasons, EachCodeHasBothTextsAndTravelsAsOneLine)
 {
+    using toriv::FeedProblem;
     struct Case {
+        toriv::FeedReason reason;
         std::string_view english, japanese;
     };
     const Case cases[] = {
-        {"the server answered 404 Not Found", "サーバーの応答: 404 Not Found"},
-        {"could not connect (Host not found)", "接続できませんでした"},
-        {"no complete answer within 30 s", "時間内に応答がありませんでした: 30 s"},
-        {"something new", "something new"},
+        {{FeedProblem::server_status, 404, "Not Found"},
+         "the server answered 404 Not Found",
+         "サーバーの応答: 404 Not Found"},
+        {{FeedProblem::server_status, 500}, "the server answered 500", "サーバーの応答: 500"},
+        {{FeedProblem::could_not_connect, 0, "Connection refused"},
+         "could not connect (Connection refused)",
+         "接続できませんでした"},
+        {{FeedProblem::timed_out, 1500}, "no complete answer within 1.5 s", "時間内に応答がありませんでした: 1.5 s"},
+        {{FeedProblem::config_folder_unwritable, 0, "/home/ann/.config/toriv: Permission denied"},
+         "the configuration folder cannot be written: /home/ann/.config/toriv: Permission denied",
+         "設定のフォルダーに書き込めません"},
+        {{FeedProblem::decompression, 0, "gzip"},
+         "the answer's compression (Content-Encoding: gzip) cannot be undone within 1 MiB",
+         "圧縮された応答を展開できません"},
+        {{toriv::Reason{toriv::Refusal::not_icalendar}, {}},
+         "not an iCalendar file",
+         "iCalendar のファイルではありません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(toriv::english_feed_reason(c.reason), c.english);
+        EXPECT_EQ(toriv::japanese_feed_reason(c.reason), c.japanese);
+        for (const auto outcome : {toriv::FeedOutcome::not_subscribed, toriv::FeedOutcome::kept_copy}) {
+            const std::string line = toriv::feed_reason_line(outcome, c.reason);
+            toriv::FeedOutcome read_outcome{};
+            toriv::FeedReason read;
+            ASSERT_TRUE(toriv::read_feed_reason_line(line, read_outcome, read)) << line;
+            EXPECT_EQ(read_outcome, outcome);
+            EXPECT_EQ(read, c.reason);
+        }
+    }
+    // Every code has a name, an English and a Japanese text of its own.
+    std::set<std::string> english, japanese;
+    for (int code = 1; code < toriv::last_feed_problem; ++code) {
+        const toriv::FeedReason reason(static_cast<FeedProblem>(code), 7, "x");
+        EXPECT_TRUE(english.insert(toriv::english_feed_reason(reason)).second) << code;
+        EXPECT_TRUE(japanese.insert(toriv::japanese_feed_reason(reason)).second) << code;
+        EXPECT_EQ(toriv::japanese_feed_reason(reason).find("the "), std::string::npos) << code;
+        toriv::FeedOutcome outcome{};
+        toriv::FeedReason read;
+        EXPECT_TRUE(toriv::read_feed_reason_line(toriv::feed_reason_line(toriv::FeedOutcome::kept_copy, reason),
+                                                 outcome, read));
+        EXPECT_EQ(read, reason);
+    }
+    // What is not such a line is no reason: the window then says so itself.
+    for (std::string_view line :
+         {"", "接続できませんでした", "not-subscribed", "not-subscribed none 0", "not-subscribed server_status x",
+          "kept-copy nonsense 0", "not-subscribed server_status 404 a\x1b]0;title\x07",
+          "not-subscribed season_refused 99 0 0 0 0 0 0 0 0"}) {
+        toriv::FeedOutcome outcome{};
+        toriv::FeedReason read;
+        EXPECT_FALSE(toriv::read_feed_reason_line(line, outcome, read)) << line;
+    }
+}
+
+TEST(FeedReasons, WhatAHostSaysIsCutAndEscaped)
+{
+    struct Case {
+        std::string given, shown;
+    };
+    const Case cases[] = {
+        {"Not Found", "Not Found"},
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
+        {"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+        {"\xc2\x9b"
+         "31m",
+         "\\xC2\\x9B31m"},                                                                            // a C1 control
+        {"\xe8\xa6\x8b\xe3\x81\xa4\xe3\x81\x8b\xe3\x82\x89\xe3\x81\xaa\xe3\x81\x84", "見つからない"}, // UTF-8 stays
+        {"caf\xe9", "caf\\xE9"}, // Latin-1, not UTF-8
+        {std::string(60'000, 'x'), std::string(toriv::max_host_text_bytes, 'x') + "…"},
+        {std::string(159, 'x') + "見", std::string(159, 'x') + "…"}, // never cut inside a character
     };
     for (const Case &c : cases)
-        EXPECT_EQ(toriv::japanese_feed_reason(c.english), c.japanese) << c.english;
+        EXPECT_EQ(toriv::host_text(c.given), c.shown) << c.given.substr(0, 40);
+}
+
+TEST(CertificateNames, OnlyTheAlternativeNamesCountAsRfc6125Has)
+{
+    struct Case {
+        std::vector<std::string> names;
+        std::string_view host;
+        bool names_host;
+    };
+    const Case cases[] = {
+        {{"localhost"}, "localhost", true},
+        {{"nothing.example"}, "localhost", false},
+        {{"nothing.example", "Feeds.Example.ORG."}, "feeds.example.org", true},
+        {{"*.example.org"}, "feeds.example.org", true},
+        {{"*.example.org"}, "example.org", false},
+        {{"*.example.org"}, "a.feeds.example.org", false},
+        {{"*.org"}, "example.org", false},
+        {{"f*.example.org"}, "feeds.example.org", false},
+        {{"*.*.org"}, "a.b.org", false},
+        {{""}, "localhost", false},
+        {{}, "localhost", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toriv::certificate_names_host(c.names, c.host), c.names_host)
+            << c.host << " among " << (c.names.empty() ? "" : c.names[0]);
+}
+
+TEST(FeedRefresh, WhatIsDueAndTheWaitForTheNextOne)
+{
+    using namespace std::chrono;
+    const sys_seconds now{seconds(1'800'000'000)};
+    const auto due_at = [](sys_seconds t) {
+        toriv::Subscription f = feed("https://example.org/f1.ics");
+        f.next_due = t;
+        return f;
+    };
+    EXPECT_TRUE(toriv::is_due(due_at(now), now));
+    EXPECT_TRUE(toriv::is_due(due_at(sys_seconds{}), now));
+    EXPECT_FALSE(toriv::is_due(due_at(now + seconds(1)), now));
+
+    struct Case {
+        std::vector<sys_seconds> due;
+        std::optional<seconds> wait;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{now + hours(2), now + minutes(30)}, minutes(30)},
+        {{now - hours(5)}, minutes(1)}, // overdue: still a little wait
+        {{now + days(30)}, hours(24)},  // far off: looked at again daily
+        {{sys_seconds{seconds(std::numeric_limits<std::int64_t>::max() / 2)}}, hours(24)},
+    };
+    for (const Case &c : cases) {
+        std::vector<toriv::Subscription> feeds;
+        for (const sys_seconds t : c.due)
+            feeds.push_back(due_at(t));
+        EXPECT_EQ(toriv::wait_until_due(feeds, now), c.wait) << c.due.size();
+    }
 }
 
 } // namespace

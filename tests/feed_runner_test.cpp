@@ -15,19 +15,30 @@
 
 namespace {
 
-// Logs each run's arguments as a line ("-" for none); refuses the address
-// https://refused.example/ as toriv-fetch does.
+// Logs each run's arguments as a line ("-" for none) and the address it
+// read from stdin; refuses some addresses as toriv-fetch does, with its
+// line on stderr and the reason's code on stdout.
 // clang-format off
 constexpr char stand_in[] = R"sh(#!/bin/sh
-echo "${1:--}" >> "$(dirname "$0")/runs.log"
-case "$1" in
+url=
+[ "$1" = "-" ] && read -r url
+echo "${*:--} $url" >> "$(dirname "$0")/runs.log"
+case "$url" in
 https://refused.example/*)
-    echo "toriv-fetch: $1: not subscribed: could not connect (Connection refused)" >&2
-    echo "接続できませんでした"
+    echo "toriv-fetch: $url: not subscribed: could not connect (Connection refused)" >&2
+    echo "not-subscribed could_not_connect 0 Connection refused"
     exit 1 ;;
 https://kept.example/*)
-    echo "toriv-fetch: $1: kept the stored copy: the server answered 500 Internal Server Error" >&2
-    echo "サーバーの応答: 500 Internal Server Error"
+    echo "toriv-fetch: $url: kept the stored copy: the server answered 500 Internal Server Error" >&2
+    echo "kept-copy server_status 500 Internal Server Error"
+    exit 1 ;;
+https://season.example/*)
+    echo "toriv-fetch: $url: not subscribed: not an iCalendar file" >&2
+    echo "not-subscribed season_refused 4 0 0 0 0 0 0 0 0"
+    exit 1 ;;
+https://*garbled.example/*)
+    echo "toriv-fetch: $url: not subscribed: something" >&2
+    echo "接続できませんでした"
     exit 1 ;;
 esac
 exit 0
@@ -63,7 +74,9 @@ private slots:
         const std::filesystem::path record = QFile::encodeName(tmp.path()).toStdString() + "/feeds.txt";
         toriv::FeedRunner runner(
             program,
-            {"webcal://good.example/f1.ics", "https://refused.example/f1.ics", "https://kept.example/f1.ics"}, record,
+            {"webcal://good.example/f1.ics", "https://refused.example/f1.ics", "https://kept.example/f1.ics",
+             "https://season.example/f1.ics", "https://ann:s3cret@garbled.example/f1.ics?token=s3cret"},
+            record,
             [&](const std::string &line, const QString &message) {
                 QVERIFY(line.starts_with("toriv-fetch: "));
                 refused << message;
@@ -79,16 +92,23 @@ private slots:
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(runs(tmp).size(), 4, 20000);
-        QCOMPARE(runs(tmp), (QStringList{"webcal://good.example/f1.ics", "https://refused.example/f1.ics",
-                                         "https://kept.example/f1.ics", "-"}));
+        QTRY_COMPARE_WITH_TIMEOUT(runs(tmp).size(), 6, 20000);
+        // Each address on stdin, never on the command line.
+        QCOMPARE(runs(tmp), (QStringList{"- webcal://good.example/f1.ics", "- https://refused.example/f1.ics",
+                                         "- https://kept.example/f1.ics", "- https://season.example/f1.ics",
+                                         "- https://ann:s3cret@garbled.example/f1.ics?token=s3cret", "- "}));
         QCOMPARE(subscribed, QStringList{"webcal://good.example/f1.ics"});
         QCOMPARE(refused,
                  (QStringList{
                      QStringLiteral("https://refused.example/f1.ics を購読できませんでした: "
                                     "接続できませんでした"),
                      QStringLiteral("https://kept.example/f1.ics を更新できませんでした (前回の内容を表示します): "
-                                    "サーバーの応答: 500 Internal Server Error")}));
+                                    "サーバーの応答: 500 Internal Server Error"),
+                     QStringLiteral("https://season.example/f1.ics を購読できませんでした: "
+                                    "iCalendar のファイルではありません"),
+                     // No code: no text of the program's is taken for one; no key shown.
+                     QStringLiteral("https://ann@garbled.example/f1.ics?token=… を購読できませんでした: "
+                                    "取得できませんでした")}));
     }
 
     // Nothing given and nothing subscribed: no program is started at all.

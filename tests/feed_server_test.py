@@ -11,6 +11,7 @@ cannot be made the test is skipped, saying why.
 usage: feed_server_test.py TORIV_FETCH SEASON_FILES_FOLDER VERSION TORIV
 """
 
+import gzip
 import http.server
 import os
 import shutil
@@ -21,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
 
 SKIP = 77
 FETCH, SEASON_FILES = sys.argv[1], sys.argv[2]
@@ -65,10 +67,10 @@ run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-
     "-keyout", path("ca.key"), "-out", path("ca.pem"))
 
 
-def server_cert(name, dns):
+def server_cert(name, dns, cn=None):
     with open(path(name + ".ext"), "w") as f:
         f.write("subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" % dns)
-    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + dns,
+    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + (cn or dns),
         "-keyout", path(name + ".key"), "-out", path(name + ".csr"))
     run("openssl", "x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
         "-CAcreateserial", "-days", "2", "-extfile", path(name + ".ext"), "-out", path(name + ".pem"))
@@ -79,6 +81,18 @@ def server_cert(name, dns):
 
 good_tls = server_cert("localhost", "localhost")
 other_tls = server_cert("other", "other.example")
+# Names another host among its alternative names, and this one only as its
+# common name, which does not count where alternative names are given.
+common_name_tls = server_cert("common-name", "nothing.example", cn="localhost")
+# Speaks only TLS 1.0, where this OpenSSL lets a server still do so.
+try:
+    warnings.simplefilter("ignore", DeprecationWarning)  # TLS 1.0, on purpose
+    old_tls = server_cert("old", "localhost")
+    old_tls.minimum_version = ssl.TLSVersion.TLSv1
+    old_tls.maximum_version = ssl.TLSVersion.TLSv1
+    old_tls.set_ciphers("ALL:@SECLEVEL=0")
+except (ssl.SSLError, ValueError):
+    old_tls = None
 
 # The folder bound over /etc/ssl/certs: the system's bundle and the test CA.
 certs = path("certs")
@@ -161,6 +175,32 @@ def cut(handler, n):
     handler.connection.shutdown(socket.SHUT_RDWR)
 
 
+def endless_headers(handler, n):
+    """Headers that never end: 64 KiB of them at a time until toriv-fetch hangs up."""
+    chunk = (b"X-Pad: " + b"a" * 1000 + b"\r\n") * 64
+    total = 0
+    try:
+        handler.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/calendar\r\n")
+        while not stop.is_set() and total < 8 * 1024 ** 3:
+            handler.wfile.write(chunk)
+            total += len(chunk)
+    except OSError:
+        pass
+    sent[handler.path] = total
+    handler.close_connection = True
+
+
+def raw_status(line):
+    """A status line as given, bytes and all."""
+    def route(handler, n):
+        handler.wfile.write(line + b"\r\nContent-Length: 2\r\n\r\nno")
+    return route
+
+
+# 64 MiB of zeros in about 64 KiB.
+BOMB = gzip.compress(b"\0" * (64 * 1024 * 1024), 9)
+
+
 def if_none_match(handler):
     if handler.headers.get("If-None-Match") == '"e1"':
         answer(handler, 304, headers=[("ETag", '"e1"')])
@@ -201,6 +241,15 @@ ROUTES = {
     "/busy": feed_then(lambda h: answer(h, 503, b"busy", [("Retry-After", "7200")])),
     "/deleted": lambda h, n: answer(h, 200, GOOD),
     "/key": lambda h, n: answer(h, 200, GOOD) if "token=s3cret" in h.path else answer(h, 403, b"no"),
+    "/endless-headers": endless_headers,
+    "/escapes": raw_status(b"HTTP/1.1 404 \x1b]0;owned\x07\x1b[2J\x9b31m gone"),
+    "/long-reason": raw_status(b"HTTP/1.1 404 " + b"x" * 60000),
+    "/utf8-reason": raw_status("HTTP/1.1 404 見つかりません".encode()),
+    "/gzip-bad": lambda h, n: answer(h, 200, b"this is not gzip at all", [("Content-Encoding", "gzip")]),
+    "/gzip-bomb": lambda h, n: answer(h, 200, BOMB, [("Content-Encoding", "gzip")]),
+    "/plants-key": lambda h, n: answer(h, 301, headers=[("Location", "https://evil:secret@localhost:%d/ok" % port)]),
+    "/a-feed": lambda h, n: answer(h, 200, GOOD),
+    "/b-moves": feed_then(lambda h: answer(h, 301, headers=[("Location", "/a-feed")])),
 }
 
 
@@ -224,6 +273,9 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", 0), Handler)
         self.socket = context.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
 
+    def handle_error(self, request, client_address):
+        pass  # a handshake toriv-fetch refuses is one of the behaviours under test
+
 
 def serve(context):
     server = Server(context)
@@ -233,6 +285,13 @@ def serve(context):
 
 port = serve(good_tls).server_address[1]
 other_port = serve(other_tls).server_address[1]
+common_name_port = serve(common_name_tls).server_address[1]
+old_port = serve(old_tls).server_address[1] if old_tls else None
+# Speaks plain HTTP where https:// is asked for.
+plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+plain.daemon_threads = True
+threading.Thread(target=plain.serve_forever, daemon=True).start()
+plain_port = plain.server_address[1]
 
 # Accepts, and never says a word.
 silent = socket.socket()
@@ -325,17 +384,52 @@ TABLE = [
     ("500 after a good one",       here("/turns-500"),            True,  "10",    1,     "kept the stored copy: the server answered 500", GOOD),
     ("503 with Retry-After",       here("/busy"),                 True,  "10",    1,     "kept the stored copy",                GOOD),
     ("a key in the query",         here("/key?token=s3cret"),     False, "10",    0,     None,                                  GOOD),
+    ("escapes in a reason phrase", here("/escapes"),              False, "10",    1,     "the server answered 404 \\x1B]0;owned\\x07", None),
+    ("a reason of 60,000 bytes",   here("/long-reason"),          False, "10",    1,     "the server answered 404 xxx",         None),
+    ("a reason in UTF-8",          here("/utf8-reason"),          False, "10",    1,     "the server answered 404 見つかりません", None),
+    ("gzip that is not",           here("/gzip-bad"),             False, "10",    1,     "(Content-Encoding: gzip) cannot be undone", None),
+    ("gzip bomb",                  here("/gzip-bomb"),            False, "10",    1,     "(Content-Encoding: gzip) cannot be undone", None),
+    ("301 with a key of the host's", here("/plants-key"),         False, "10",    0,     None,                                  GOOD),
+    ("plain text, no TLS",         "https://localhost:%d/ok" % plain_port,
+                                                                  False, "10",    1,     "without encryption (TLS)",            None),
+    ("only TLS 1.0",               "https://localhost:%d/ok" % old_port if old_port else None,
+                                                                  False, "10",    1,     "only TLS versions older than 1.2",    None),
+    ("host only as common name",   "https://localhost:%d/ok" % common_name_port,
+                                                                  False, "10",    1,     "certificate names other hosts (nothing.example)", None),
 ]
 # fmt: on
 
-# What the window's message box says of some of them.
-JAPANESE = {
-    "HTML login page with 200": "iCalendar のファイルではありません",
-    "404": "サーバーの応答: 404 Not Found",
-    "nothing listening": "接続できませんでした",
+# The reason's code toriv-fetch hands the window on stdout, which the window
+# words in Japanese (feed_rules_test covers the words): a piece of the line.
+CODES = {
+    "redirect to http": "not-subscribed redirect_to_http 0",
+    "redirect loop": "not-subscribed too_many_redirects 0",
+    "HTML login page with 200": "not-subscribed season_refused 4 ",
+    "404": "not-subscribed server_status 404 Not Found",
+    "500": "not-subscribed server_status 500 Internal Server Error",
+    "body over 1 MiB": "not-subscribed too_big 0",
+    "accepts, never answers": "not-subscribed timed_out 1000",
+    "a byte now and then": "not-subscribed timed_out 1000",
+    "cut mid-body": "not-subscribed connection_cut 0",
+    "certificate of another host": "not-subscribed bad_certificate 0 ",
+    "nothing listening": "not-subscribed could_not_connect 0",
+    "http:// given": "not-subscribed plain_http 0",
+    "refused after a good one": "kept-copy season_refused 4 ",
+    "500 after a good one": "kept-copy server_status 500",
+    "503 with Retry-After": "kept-copy server_status 503",
+    "escapes in a reason phrase": "not-subscribed server_status 404 \\x1B]0;owned\\x07\\x1B[2J\\x9B31m gone",
+    "a reason in UTF-8": "not-subscribed server_status 404 見つかりません",
+    "gzip that is not": "not-subscribed decompression 0 gzip",
+    "gzip bomb": "not-subscribed decompression 0 gzip",
+    "plain text, no TLS": "not-subscribed not_tls 0",
+    "only TLS 1.0": "not-subscribed old_tls 0",
+    "host only as common name": "not-subscribed certificate_name 0 nothing.example",
 }
 
 for name, address, again, deadline, status, line, copy in TABLE:
+    if address is None:
+        print("skipped row %r: this OpenSSL serves no TLS 1.0" % name)
+        continue
     home = Home(name.replace(" ", "_").replace("/", "_").replace(":", ""))
     if again:
         got, err = home.fetch(address)
@@ -351,10 +445,13 @@ for name, address, again, deadline, status, line, copy in TABLE:
         check(name, "silence", err == "", repr(err))
     else:
         check(name, "stderr", line in err and err.count("\n") == 1, repr(err))
+        # What a host says reaches the terminal escaped and short.
+        check(name, "no control characters", not any(c < " " and c != "\n" or "\x7f" <= c <= "\x9f" for c in err),
+              repr(err[:200]))
+        check(name, "a short line", len(err) < 600 and len(home.said) < 600, "%d %d" % (len(err), len(home.said)))
         check(name, "no password or query value printed", "s3cret" not in err, repr(err))
-        check(name, "one Japanese reason on stdout", home.said.count("\n") == 1, repr(home.said))
-        if name in JAPANESE:
-            check(name, "Japanese reason", home.said == JAPANESE[name] + "\n", repr(home.said))
+        check(name, "one reason on stdout", home.said.count("\n") == 1, repr(home.said))
+        check(name, "the reason's code", home.said.startswith(CODES.get(name, "")), repr(home.said))
     copies = home.copies()
     if copy is None:
         check(name, "nothing stored", copies == {} and home.feeds() == [], "%s %s" % (list(copies), home.feeds()))
@@ -397,6 +494,9 @@ for name, address, again, deadline, status, line, copy in TABLE:
         feed = home.feeds()[0]
         check(name, "one failure, back in 15 min", feed[5] == "1" and abs(int(feed[4]) - int(feed[3]) - 900) <= 1,
               feed)
+    if name == "301 with a key of the host's":
+        check(name, "no credentials stored", home.feeds()[0][0] == here("/ok"), home.feeds())
+        check(name, "none sent", all("authorization" not in r[1] for r in asked), asked)
     if name == "503 with Retry-After":
         feed = home.feeds()[0]
         check(name, "Retry-After honoured", abs(int(feed[4]) - int(feed[3]) - 7200) <= 1, feed)
@@ -422,6 +522,80 @@ check("due", "exit status", got == 0, err)
 check("due", "only the due feed fetched", asked == ["/same"], asked)
 check("due", "the ended subscription is gone", sorted(f[0] for f in home.feeds()) == [here("/ok"), here("/same")],
       home.feeds())
+
+# A feed that moves for good onto the address of another subscription: the
+# two become one, one record line and one copy, and no copy is left unlisted.
+home = Home("merge")
+home.fetch(here("/a-feed"))
+home.fetch(here("/b-moves"))
+check("merge", "two subscriptions first", len(home.feeds()) == 2 and len(home.copies()) == 2, home.feeds())
+got, err = home.fetch(here("/b-moves"))
+feeds = home.feeds()
+check("merge", "exit status", got == 0, err)
+check("merge", "one subscription, at the address moved to",
+      [f[0] for f in feeds] == [here("/a-feed")], feeds)
+check("merge", "its one copy, listed", list(home.copies()) == [f[1] for f in feeds], "%s %s" % (list(home.copies()), feeds))
+
+# A configuration folder that cannot be made: said so, nothing stored.
+home = Home("no-config")
+with open(os.path.join(home.root, "config"), "w") as f:
+    f.write("a file where the folder should be\n")
+got, err = home.fetch(here("/ok"))
+check("configuration folder unwritable", "exit status", got == 1, err)
+check("configuration folder unwritable", "stderr",
+      "not subscribed: the configuration folder cannot be written: " in err and "Not a directory" in err, repr(err))
+check("configuration folder unwritable", "code", home.said.startswith("not-subscribed config_folder_unwritable 0 "),
+      repr(home.said))
+check("configuration folder unwritable", "nothing stored", home.copies() == {}, list(home.copies()))
+# A season folder that cannot be made: said so, nothing recorded.
+home = Home("no-seasons")
+os.makedirs(os.path.dirname(home.seasons))
+with open(home.seasons, "w") as f:
+    f.write("a file where the folder should be\n")
+got, err = home.fetch(here("/ok"))
+check("season folder unwritable", "exit status", got == 1, err)
+check("season folder unwritable", "stderr", "not subscribed: the copy cannot be stored in the season folder" in err,
+      repr(err))
+check("season folder unwritable", "code", home.said.startswith("not-subscribed season_folder_unwritable 0 "),
+      repr(home.said))
+check("season folder unwritable", "nothing recorded", home.feeds() == [], home.feeds())
+
+if os.geteuid() != 0:
+    # On a refresh too, with the record readable and its folder not.
+    home = Home("config-read-only")
+    home.fetch(here("/ok"))
+    with open(home.record) as f:
+        text = f.read()
+    with open(home.record, "w") as f:
+        f.write(text.replace("\t%s\t" % home.feeds()[0][4], "\t0\t", 1))
+    record_before = open(home.record).read()
+    os.chmod(os.path.dirname(home.record), 0o500)
+    got, err = home.fetch()
+    os.chmod(os.path.dirname(home.record), 0o700)
+    check("configuration folder read-only", "refresh said so", got == 1 and
+          "kept the stored copy: the configuration folder cannot be written" in err, repr(err))
+    check("configuration folder read-only", "record unchanged", open(home.record).read() == record_before)
+else:
+    print("skipped row 'configuration folder read-only': as root every folder can be written")
+
+# Headers that never end: the fetch ends with its reason, its memory bounded
+# (toriv-fetch stops an exchange past 192 MiB resident and bounds its data
+# at 384 MiB).
+home = Home("endless-headers")
+started = time.monotonic()
+child = subprocess.Popen(in_namespace + [FETCH, "--deadline", "30", here("/endless-headers")], env=home.env,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+_, wait_status, usage = os.wait4(child.pid, 0)
+took = time.monotonic() - started
+err, said = child.stderr.read(), child.stdout.read()
+peak_mib = usage.ru_maxrss / 1024
+print("endless headers: peak resident memory %.0f MiB, %.1f s, %d MiB of headers sent, ended with %r"
+      % (peak_mib, took, sent.get("/endless-headers", 0) >> 20, err.strip()))
+check("endless headers", "exit status", os.waitstatus_to_exitcode(wait_status) == 1, err)
+check("endless headers", "the reason", "not subscribed: the answer needed over" in err and
+      said.startswith("not-subscribed out_of_memory "), "%r %r" % (err, said))
+check("endless headers", "memory bounded", peak_mib < 384, "%.0f MiB" % peak_mib)
+check("endless headers", "nothing stored", home.copies() == {} and home.feeds() == [], home.feeds())
 
 # Outside the namespace the test CA is nobody's: the same server is refused,
 # so what passed above passed through the system's store, not around it.
@@ -467,6 +641,41 @@ except subprocess.TimeoutExpired:
     err += "(the window did not close on SIGTERM)"
 check("window", "subscribed from the window", list(home.copies().values()) == [GOOD] and len(home.feeds()) == 1,
       repr(err))
+
+# The window hands toriv-fetch the address on its standard input: while a
+# slow exchange lasts, no toriv-fetch's command line shows its key (the
+# window's own shows what it was given).
+def command_lines():
+    lines = []
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                lines.append(f.read().replace(b"\0", b" ").decode(errors="replace"))
+        except OSError:
+            pass
+    return lines
+
+
+home = Home("window-key")
+window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", here("/drip?token=s3cret")],
+                          env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+running = []
+for _ in range(300):
+    lines = command_lines()
+    running = [line for line in lines if "toriv-fetch" in line]
+    if running and counts.get("/drip", 0) >= 2:
+        break
+    time.sleep(0.1)
+seen = [line for line in command_lines() if "toriv-fetch" in line and "s3cret" in line]
+window.terminate()
+try:
+    window.wait(timeout=30)
+except subprocess.TimeoutExpired:
+    window.kill()
+    window.wait()
+check("window, a key in the address", "toriv-fetch ran", running, running)
+check("window, a key in the address", "no command line shows the key", seen == [], seen)
 
 # The window given a feed whose server is not there: it opens all the same,
 # shows the refusal in its message box, and still closes on SIGTERM.

@@ -1,7 +1,10 @@
 #include "feed_runner.h"
 
 #include "feeds/feed_files.h"
+#include "feeds/feed_reasons.h"
 #include "feeds/feed_url.h"
+#include "feeds/refresh_timing.h"
+#include "seasons/problem_line.h"
 #include "window/season_import.h"
 
 #include <QCoreApplication>
@@ -19,15 +22,6 @@
 
 namespace toriv {
 
-namespace {
-
-// A due time in the past or a clock that jumped still waits a little; a
-// window left open for days looks again at least daily.
-constexpr std::chrono::seconds shortest_wait{60};
-constexpr std::chrono::seconds longest_wait = std::chrono::hours(24);
-
-} // namespace
-
 void show_feed_problem(QWidget &window, const std::string &line, const QString &message)
 {
     SeasonImport refused;
@@ -44,13 +38,16 @@ QString fetch_program()
 }
 
 FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
-                       Subscribed subscribed, QObject *parent)
+                       Subscribed subscribed, Clock now, QObject *parent)
     : QObject(parent),
       program_(std::move(program)),
       record_(std::move(record)),
       refused_(std::move(refused)),
-      subscribed_(std::move(subscribed))
+      subscribed_(std::move(subscribed)),
+      now_(std::move(now))
 {
+    if (!now_)
+        now_ = [] { return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()); };
     queue_.assign(urls.begin(), urls.end());
     queue_.emplace_back(); // then every due feed
     process_.setProgram(program_);
@@ -108,8 +105,11 @@ void FeedRunner::run_next()
         return;
     running_ = queue_.front();
     queue_.pop_front();
-    process_.setArguments(running_.empty() ? QStringList() : QStringList{QString::fromStdString(running_)});
+    process_.setArguments(running_.empty() ? QStringList() : QStringList{QStringLiteral("-")});
     process_.start();
+    if (!running_.empty())
+        process_.write(QByteArray::fromStdString(running_ + "\n"));
+    process_.closeWriteChannel();
 }
 
 void FeedRunner::finished(int status)
@@ -123,26 +123,24 @@ void FeedRunner::finished(int status)
         if (status == 0) {
             subscribed_(running_);
         } else {
-            // "toriv-fetch: <address>: not subscribed: <reason>", or for a
-            // feed subscribed before "...: kept the stored copy: <reason>".
-            const std::string line = err.trimmed().toStdString();
-            const std::size_t start = std::string_view("toriv-fetch: ").size();
-            QString text = QStringLiteral("%1 を購読できませんでした: %2");
-            std::string_view marker = ": not subscribed: ";
-            std::size_t at = line.find(marker);
-            if (at == std::string::npos) {
-                marker = ": kept the stored copy: ";
-                at = line.find(marker);
-                text = QStringLiteral("%1 を更新できませんでした (前回の内容を表示します): %2");
-            }
-            const bool known = at != std::string::npos && at > start && line.starts_with("toriv-fetch: ");
-            const QString shown = known ? QString::fromStdString(line.substr(start, at - start))
-                                        : QString::fromStdString(shown_url(running_));
-            // toriv-fetch gives the reason in Japanese alone on stdout.
-            const QString said =
-                QString::fromUtf8(process_.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
-            const QString why = known && !said.isEmpty() ? said : QStringLiteral("取得できませんでした");
-            refused_(line, text.arg(shown, why));
+            // The reason is toriv-fetch's last line on stdout, a code; the
+            // line on stderr is passed on as it stands.
+            const QList<QByteArray> said = process_.readAllStandardOutput().trimmed().split('\n');
+            FeedOutcome outcome = FeedOutcome::not_subscribed;
+            FeedReason reason;
+            const bool known = read_feed_reason_line(said.last().toStdString(), outcome, reason);
+            const FeedAddress address = feed_address(running_);
+            const std::string url = address.kind == FeedAddress::Kind::fetched ? address.url : running_;
+            const QString text = outcome == FeedOutcome::not_subscribed
+                                     ? QStringLiteral("%1 を購読できませんでした: %2")
+                                     : QStringLiteral("%1 を更新できませんでした (前回の内容を表示します): %2");
+            const QString why = known        ? QString::fromStdString(japanese_feed_reason(reason))
+                                : status < 0 ? QStringLiteral("取得が途中で終わりました")
+                                             : QStringLiteral("取得できませんでした");
+            const std::string line = err.trimmed().isEmpty()
+                                         ? "toriv-fetch: " + escape_controls(shown_url(url)) + ": ended early"
+                                         : err.trimmed().split('\n').last().toStdString();
+            refused_(line, text.arg(QString::fromStdString(escape_controls(shown_url(url))), why));
         }
     }
     running_.clear();
@@ -154,14 +152,9 @@ void FeedRunner::finished(int status)
 
 void FeedRunner::schedule_due()
 {
-    const std::vector<Subscription> feeds = read_feed_record(record_);
-    if (feeds.empty())
-        return;
-    const auto next = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
-    const auto now = std::chrono::system_clock::now();
-    auto wait = std::chrono::duration_cast<std::chrono::seconds>(next - now);
-    wait = std::clamp(wait, shortest_wait, longest_wait);
-    due_.start(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
+    const std::optional<std::chrono::seconds> wait = wait_until_due(read_feed_record(record_), now_());
+    if (wait)
+        due_.start(std::chrono::duration_cast<std::chrono::milliseconds>(*wait));
 }
 
 } // namespace toriv

@@ -5,14 +5,19 @@
 // is due is fetched; while the window is open, the fetch runs again when
 // the next feed falls due. Each run is a child process the window never
 // waits for; what it stores reaches the window through the season folder's
-// watch, as any file does. A subscription asked for on the command line
-// that is refused or cannot be fetched is reported to refused() with the
-// line toriv-fetch printed and its reason in Japanese; a later refresh
-// reports nothing to the window (toriv-fetch prints its line on stderr).
+// watch, as any file does. An address goes to toriv-fetch on its standard
+// input, never on its command line, where every user could read it. A
+// subscription asked for on the command line that is refused or cannot be
+// fetched is reported to refused() with the line toriv-fetch printed and
+// its reason in Japanese, made here from the reason's code toriv-fetch
+// gives on stdout (read_feed_reason_line()); a later refresh reports
+// nothing to the window (toriv-fetch prints its line on stderr).
 //
 // Example: "toriv webcal://example.org/f1.ics" paints the window, then runs
-// "toriv-fetch webcal://example.org/f1.ics", then "toriv-fetch".
+// "toriv-fetch -" with the address on its stdin, then "toriv-fetch".
 #pragma once
+
+#include "feeds/refresh_timing.h"
 
 #include <QObject>
 #include <QProcess>
@@ -39,8 +44,10 @@ public:
     using Refused = std::function<void(const std::string &line, const QString &message)>;
     using Subscribed = std::function<void(const std::string &url)>;
 
+    // now: the clock that says when the next feed is due (the system's
+    // when empty).
     FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
-               Subscribed subscribed, QObject *parent = nullptr);
+               Subscribed subscribed, Clock now = {}, QObject *parent = nullptr);
     // Ends a run still going: toriv-fetch stores whole files only, so a
     // fetch cut short leaves the copy as it was.
     ~FeedRunner() override;
@@ -64,6 +71,7 @@ private:
     std::filesystem::path record_;
     Refused refused_;
     Subscribed subscribed_;
+    Clock now_;
     std::deque<std::string> queue_; // addresses; an empty one is a run of the due feeds
     std::string running_;
     QProcess process_;

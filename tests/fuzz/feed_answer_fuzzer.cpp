@@ -1,15 +1,21 @@
 // libFuzzer target for what a feed's server sends that is read before the
 // season reader: the refresh interval in the body, a Retry-After header, a
-// redirect's address. Never a crash or a hang; an interval within its
-// bounds; an address once normalised normalises to itself, and what is
-// shown of it holds no password.
+// redirect's address, a reason phrase, a certificate's names; and the
+// reason's line toriv-fetch hands the window. Never a crash or a hang; an
+// interval within its bounds; an address once normalised normalises to
+// itself, and what is shown of it holds no password; what a host says is
+// shown short, with no control character, and travels to the window and
+// back unchanged.
+#include "feeds/feed_reasons.h"
 #include "feeds/feed_url.h"
-#include "feeds/refresh.h"
+#include "feeds/refresh_timing.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +48,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t at = authority.rfind('@');
         if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
             fail("a password is shown");
+    }
+    const std::string shown = toriv::host_text(text);
+    if (shown.size() > toriv::max_host_text_bytes + 3)
+        fail("a host's text shown long");
+    for (const char c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            fail("a control character shown");
+    const toriv::FeedReason said(toriv::FeedProblem::server_status, 404, shown);
+    toriv::FeedOutcome outcome{};
+    toriv::FeedReason read;
+    if (!toriv::read_feed_reason_line(toriv::feed_reason_line(toriv::FeedOutcome::kept_copy, said), outcome, read) ||
+        read != said)
+        fail("a reason does not travel to the window unchanged");
+    if (toriv::read_feed_reason_line(text, outcome, read)) {
+        (void)toriv::english_feed_reason(read);
+        (void)toriv::japanese_feed_reason(read);
+    }
+    // The first line as a certificate's names, the rest as the host.
+    const std::size_t newline = text.find('\n');
+    if (newline != std::string_view::npos) {
+        const std::string host(text.substr(newline + 1));
+        const std::vector<std::string> names{std::string(text.substr(0, newline))};
+        // A name without a star names only a host of its own length, each
+        // without its trailing dot.
+        const auto length = [](std::string_view name) { return name.size() - (name.ends_with('.') ? 1 : 0); };
+        if (toriv::certificate_names_host(names, host) && names[0].find('*') == std::string::npos &&
+            length(names[0]) != length(host))
+            fail("a name that is not the host names it");
     }
     return 0;
 }

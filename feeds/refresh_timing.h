@@ -11,11 +11,19 @@
 // answered "Retry-After: 7200".
 #pragma once
 
+#include "feed_record.h"
+
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace toriv {
+
+// Where the shells read "now": the system clock in the programs, a fixed
+// time in tests.
+using Clock = std::function<std::chrono::sys_seconds()>;
 
 inline constexpr std::chrono::seconds shortest_refresh = std::chrono::hours(1);
 inline constexpr std::chrono::seconds longest_refresh = std::chrono::days(7);
@@ -42,5 +50,16 @@ std::chrono::seconds failure_wait(int failures, std::optional<std::chrono::secon
 // A Retry-After value (seconds, or an HTTP date) as a wait from now;
 // nothing when it is malformed. A date in the past is no wait.
 std::optional<std::chrono::seconds> parse_retry_after(std::string_view value, std::chrono::sys_seconds now);
+
+// Whether the feed is to be fetched at now.
+bool is_due(const Subscription &feed, std::chrono::sys_seconds now);
+
+// How long a program that stays open waits before it fetches the due feeds
+// again: until the earliest is due, yet at least a minute (a due time in
+// the past, a clock that jumped) and at most a day; nothing when there is
+// no feed.
+inline constexpr std::chrono::seconds shortest_due_wait = std::chrono::minutes(1);
+inline constexpr std::chrono::seconds longest_due_wait = std::chrono::hours(24);
+std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now);
 
 } // namespace toriv

@@ -1,4 +1,4 @@
-#include "refresh.h"
+#include "refresh_timing.h"
 
 #include <algorithm>
 #include <array>
@@ -166,6 +166,24 @@ std::optional<seconds> parse_retry_after(std::string_view value, std::chrono::sy
     const auto when =
         std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) + seconds(*second);
     return when > now ? std::chrono::duration_cast<seconds>(when - now) : seconds(0);
+}
+
+bool is_due(const Subscription &feed, std::chrono::sys_seconds now)
+{
+    return feed.next_due <= now;
+}
+
+std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now)
+{
+    if (feeds.empty())
+        return std::nullopt;
+    const std::chrono::sys_seconds next = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
+    // Far-off times compared before they are subtracted: no overflow.
+    if (next >= now + longest_due_wait)
+        return longest_due_wait;
+    if (next <= now + shortest_due_wait)
+        return shortest_due_wait;
+    return next - now;
 }
 
 } // namespace toriv
