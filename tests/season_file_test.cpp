@@ -138,6 +138,10 @@ TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
     // Spanish one is kept, without its "(TBC)".
     EXPECT_EQ(names(file), (std::vector<std::string>{"Miami Grand Prix", "Canadian Grand Prix", "Monaco Grand Prix",
                                                      "Spanish Grand Prix"}));
+    // It is kept apart as called off, for the seasons to read against
+    // other files.
+    EXPECT_EQ(file.cancelled, (std::vector<FileGrandPrix>{
+                                  {"Emilia Romagna Grand Prix", {{utc(2026y / June / 14, 13h), Session::race}}}}));
     const FileGrandPrix *miami = find(file, "Miami Grand Prix");
     ASSERT_TRUE(miami);
     const sys_days friday = 2026y / May / 1;
