@@ -228,9 +228,14 @@ void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
             moved[i] = !met[i];
         meet([](const Placed &p, const Placed &s) { return p.entry() == s.entry(); });
 
-        std::vector<bool> whole(f);
-        for (std::size_t b = 0; b < f; ++b)
-            whole[b] = whole_season(files[b], file);
+        // Whether each better file is the whole season, asked only for a
+        // Grand Prix that none of them lists.
+        std::vector<std::optional<bool>> whole(f);
+        auto is_whole = [&](std::size_t b) {
+            if (!whole[b])
+                whole[b] = whole_season(files[b], file);
+            return *whole[b];
+        };
 
         for (std::size_t i = 0; i < file.listed.size(); ++i) {
             const Placed &p = *file.listed[i];
@@ -252,7 +257,7 @@ void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
             for (std::size_t b = 0; b < f && !gone; ++b) {
                 gone = std::ranges::any_of(files[b].called_off,
                                            [&](const Placed *c) { return same_grand_prix(p, *c); }) ||
-                       (whole[b] && apart(p.first, p.last, files[b].first, files[b].last) == days{0});
+                       (apart(p.first, p.last, files[b].first, files[b].last) == days{0} && is_whole(b));
             }
             if (!gone)
                 shown.push_back({&p, p});
