@@ -3,8 +3,9 @@
 // sessions each in UTC, alone, and under two filtered feeds of the same year
 // (the races alone, and every session of the last twelve Grands Prix), so
 // that each Grand Prix is met in three files and its sessions taken from
-// two of them. The zone is Tokyo, where a local day is worked out for every
-// session.
+// two of them; and every shipped season, one file a year, as the program
+// loads them at start. The zone is Tokyo, where a local day is worked out
+// for every session.
 #include "seasons/seasons.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +100,21 @@ void BM_SeasonsThreeFiles(benchmark::State &state)
     run(state, true);
 }
 BENCHMARK(BM_SeasonsThreeFiles)->Unit(benchmark::kMicrosecond);
+
+// Every shipped season (data/seasons/), as read at start.
+void BM_SeasonsShipped(benchmark::State &state)
+{
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    std::vector<SeasonFile> read;
+    for (const auto &entry : std::filesystem::directory_iterator(TORIV_SHIPPED_SEASONS))
+        read.push_back(toriv::read_season_file_at(entry.path()));
+    for (auto _ : state) {
+        const toriv::Seasons seasons = toriv::Seasons::from_files(read);
+        benchmark::DoNotOptimize(seasons.grands_prix().data());
+    }
+}
+BENCHMARK(BM_SeasonsShipped)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
