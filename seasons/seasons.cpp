@@ -103,7 +103,9 @@ struct Placed {
     std::vector<std::pair<sys_days, DaySession>> days; // grand_prix not yet set
     sys_days first, last;
     int year = 0;
-    Kinds kinds = 0; // what the file says of this Grand Prix, called off too
+    // The kinds of session the file speaks of, those it calls off too; of
+    // a Grand Prix shown, those of every file that gave to it.
+    Kinds kinds = 0;
     // The names table's entry, or the name it does not know, as shown;
     // found the first time it is asked for.
     mutable std::optional<std::string> key;
@@ -164,14 +166,6 @@ struct FileYear {
     sys_days first, last; // of the listed
 };
 
-// A Grand Prix as shown: the best-ranked file's, with the sessions of lower
-// files on the same weekend that no file above them speaks of. Its span
-// and kinds grow with them.
-struct Shown {
-    const Placed *best = nullptr;
-    Placed span; // first, last and kinds; best's entry
-};
-
 // Whether the better file is plainly the whole season over its stretch of
 // the year, as the lower file sees it.
 bool whole_season(const FileYear &better, const FileYear &lower)
@@ -191,8 +185,10 @@ bool whole_season(const FileYear &better, const FileYear &lower)
 }
 
 // Adds the Grands Prix of one year to those shown, from its files in order
-// of rank.
-void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
+// of rank. A Grand Prix shown is the best-ranked file's, with the sessions
+// of lower files on the same weekend that no file above them speaks of:
+// its days, first, last and kinds grow with them.
+void show_year(std::span<const FileYear> files, std::vector<Placed> &shown)
 {
     const std::size_t first_shown = shown.size();
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -209,9 +205,8 @@ void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
                     continue;
                 std::optional<std::size_t> nearest;
                 for (std::size_t s = first_shown; s < shown_above; ++s) {
-                    if (!taken[s] && fits(*file.listed[i], shown[s].span) &&
-                        (!nearest ||
-                         apart(*file.listed[i], shown[s].span) < apart(*file.listed[i], shown[*nearest].span)))
+                    if (!taken[s] && fits(*file.listed[i], shown[s]) &&
+                        (!nearest || apart(*file.listed[i], shown[s]) < apart(*file.listed[i], shown[*nearest])))
                         nearest = s;
                 }
                 if (nearest) {
@@ -242,15 +237,15 @@ void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
             if (met[i] && moved[i])
                 continue; // a better file gives it another weekend
             if (met[i]) {
-                Placed &span = shown[*met[i]].span;
+                Placed &above = shown[*met[i]];
                 for (const auto &[day, session] : p.days) {
-                    if (speaks_of(span.kinds, session.session))
+                    if (speaks_of(above.kinds, session.session))
                         continue;
-                    span.days.emplace_back(day, session);
-                    span.first = std::min(span.first, day);
-                    span.last = std::max(span.last, day);
+                    above.days.emplace_back(day, session);
+                    above.first = std::min(above.first, day);
+                    above.last = std::max(above.last, day);
                 }
-                span.kinds |= p.kinds;
+                above.kinds |= p.kinds;
                 continue;
             }
             bool gone = false;
@@ -260,7 +255,7 @@ void show_year(std::span<const FileYear> files, std::vector<Shown> &shown)
                        (apart(p.first, p.last, files[b].first, files[b].last) == days{0} && is_whole(b));
             }
             if (!gone)
-                shown.push_back({&p, p});
+                shown.push_back(p);
         }
     }
 }
@@ -298,21 +293,20 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
             years[y].push_back(std::move(file_year));
     }
 
-    std::vector<Shown> shown;
+    std::vector<Placed> shown;
     for (const auto &[y, file_years] : years)
         show_year(file_years, shown);
 
-    std::ranges::sort(shown, [](const Shown &a, const Shown &b) {
-        return std::tie(a.span.first, a.span.last, a.best->source->name) <
-               std::tie(b.span.first, b.span.last, b.best->source->name);
+    std::ranges::sort(shown, [](const Placed &a, const Placed &b) {
+        return std::tie(a.first, a.last, a.source->name) < std::tie(b.first, b.last, b.source->name);
     });
     Seasons seasons;
     std::vector<std::pair<sys_days, DaySession>> sessions;
-    for (const Shown &s : shown) {
+    for (const Placed &p : shown) {
         const auto index = static_cast<std::uint32_t>(seasons.grands_prix_.size());
-        seasons.grands_prix_.push_back({s.best->source->name, s.span.first, s.span.last});
-        seasons.shown_names_.push_back(s.span.entry());
-        for (auto [day, session] : s.span.days) {
+        seasons.grands_prix_.push_back({p.source->name, p.first, p.last});
+        seasons.shown_names_.push_back(p.entry());
+        for (auto [day, session] : p.days) {
             session.grand_prix = index;
             sessions.emplace_back(day, session);
         }
