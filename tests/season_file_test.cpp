@@ -795,6 +795,10 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:q\nLAST-MODIFIED:20260301T000000Z\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
          event("UID:q\nLAST-MODIFIED:20260201T000000Z\nDTSTART:20261003T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/10 Q", "Japanese Grand Prix: 10/09 Q"},
+        {"copies of a UID: the latest cancelled, the session is called off",
+         event("UID:q\nSEQUENCE:1\nSTATUS:CANCELLED\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:q\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") + japan_race,
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
         {"an IANA zone without VTIMEZONE",
          event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
