@@ -370,6 +370,7 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
         if (value_of(e, "UID").ends_with("_sprint"))
             sprint_weekends.push_back(value_of(e, "UID").substr(0, value_of(e, "UID").size() - 6));
     }
+    ASSERT_EQ(sprint_weekends.size(), 6u);
     const std::string sprints = feed(shipped, [&](const std::string &e) {
         return std::ranges::any_of(sprint_weekends,
                                    [&](const std::string &gp) { return value_of(e, "UID").starts_with(gp); });
@@ -393,6 +394,8 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
     // Singapore's Friday (practice 1, sprint qualifying) is on 9 October.
     const std::string from_october_10 =
         feed(shipped, [](const std::string &e) { return value_of(e, "DTSTART") >= "20261010"; });
+    ASSERT_EQ(from_october_10.find("Sprint Qualifying (Singapore"), std::string::npos);
+    ASSERT_NE(from_october_10.find("Sprint (Singapore"), std::string::npos);
     std::vector<std::string> japan_moved_events, moved_season;
     for (const std::string &e : shipped.events) {
         moved_season.push_back(of_grand_prix(e, "Japanese") ? later(e, 7) : e);
