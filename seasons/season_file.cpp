@@ -35,6 +35,7 @@ struct Event {
     std::vector<FileSession> sessions;
     int sequence = 0;
     time_t revised = 0; // LAST-MODIFIED, else DTSTAMP
+    bool cancelled = false;
 };
 
 time_t revised_at(icalcomponent *event)
@@ -66,6 +67,11 @@ std::string instance_of(icalproperty *property)
     return ical::tzid(property) + '|' + icaltime_as_ical_string(t);
 }
 
+bool cancelled(icalcomponent *event)
+{
+    return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
+}
+
 bool recurs(icalcomponent *event)
 {
     return icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
@@ -92,7 +98,7 @@ Instances instances_of(icalcomponent *calendar)
 }
 
 // An event is read, skipped for a reason, or left out without a word (not
-// of a Grand Prix, cancelled, replaced by an override).
+// of a Grand Prix, replaced by an override, cancelled and unreadable).
 struct Left { };
 using Read = std::variant<Event, Skip, Left>;
 
@@ -118,8 +124,6 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     if (recurs(event) ||
         (recurrence_id && std::ranges::find(instances.recurring, uid_text) != instances.recurring.end()))
         return Skip::recurring;
-    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
-        return Left{};
     if (!recurrence_id && dtstart) {
         const std::pair<std::string, std::string> instance{uid_text, instance_of(dtstart)};
         if (std::ranges::find(instances.replaced, instance) != instances.replaced.end())
@@ -160,6 +164,7 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY))
         out.sequence = icalproperty_get_sequence(p);
     out.revised = revised_at(event);
+    out.cancelled = cancelled(event);
 
     // An event of a day or more that names no one session is a weekend:
     // the last day the race, the day before qualifying, free practice
@@ -341,7 +346,7 @@ SeasonFile read_season_file(std::string_view bytes)
         }
     }
 
-    Season season;
+    Season season, called_off;
     int system_zones = 0;
     for (std::size_t i = 0; i < calendars.size(); ++i) {
         icalcomponent *calendar = calendars[i];
@@ -353,14 +358,19 @@ SeasonFile read_season_file(std::string_view bytes)
             Read read = read_event(event, zones, instances);
             if (Event *e = std::get_if<Event>(&read))
                 events.push_back(std::move(*e));
-            else if (const Skip *why = std::get_if<Skip>(&read))
+            else if (const Skip *why = std::get_if<Skip>(&read);
+                     why && (*why == Skip::recurring || !cancelled(event)))
                 season.skip(*why);
         }
+        // A cancelled copy of a session, when it is the latest, cancels it.
         keep_latest_copies(events);
         for (Event &e : events)
-            season.add(std::move(e));
+            (e.cancelled ? called_off : season).add(std::move(e));
     }
-    return std::move(season).finish();
+    SeasonFile file = std::move(season).finish();
+    if (file.refused.empty())
+        file.cancelled = std::move(called_off).finish().grands_prix;
+    return file;
 }
 
 } // namespace toriv

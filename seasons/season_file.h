@@ -26,8 +26,9 @@
 //    Weekend", over the dates it covers as written in its own zone: its
 //    last day is the race, the day before qualifying, earlier days free
 //    practice. A session past midnight stays one session.
-// Cancelled events, events that name no Grand Prix (testing, launches) and
-// instances taken away by EXDATE are left out; events with RRULE or RDATE
+// Cancelled events are kept apart, as what the file calls off; events that
+// name no Grand Prix (testing, launches) and instances taken away by EXDATE
+// are left out; events with RRULE or RDATE
 // are skipped, with their overrides; a RECURRENCE-ID override replaces the
 // instance it names; of copies of one UID naming one session, the highest
 // SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP, is kept. Sessions are
@@ -93,6 +94,11 @@ struct SeasonFile {
     Reason refused;
     // How many events were read, and how many were skipped and why.
     Skipped skipped;
+    // What the file says is called off: its events marked cancelled
+    // (STATUS:CANCELLED), grouped into Grands Prix as the others are; empty
+    // when refused. Another file's Grand Prix that this file ranks above
+    // gives way to it (seasons.h).
+    std::vector<FileGrandPrix> cancelled = {};
     friend bool operator==(const SeasonFile &, const SeasonFile &) = default;
 };
 

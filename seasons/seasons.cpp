@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -40,6 +40,62 @@ year_month_day local_day(const SessionStart &start)
 
 namespace {
 
+// Which file shows what. The files come in order of rank, the best first;
+// within each year (a Grand Prix is of the year of its first local day)
+// every Grand Prix is shown once, built from the best-ranked file that
+// lists it. A feed may be filtered (races only, the sprint weekends, a few
+// Grands Prix picked by hand, the races still to come), so a file speaks
+// only of what it lists, and that decides the rest:
+//  - The same Grand Prix in a lower-ranked file is the same entry of the
+//    names table, or days in common. On the same race weekend, its sessions
+//    of kinds the better file does not list stay: a feed of the races keeps
+//    the practice and qualifying days of the season below it. On another
+//    weekend, it was moved, and the better file's days stand alone.
+//  - A Grand Prix that no better file lists stays, unless a better file
+//    calls it off (STATUS:CANCELLED), or a better file is plainly the whole
+//    season where it falls: between that file's first and last Grand Prix
+//    of the year, it lists at least season_grands_prix of the lower file's
+//    Grands Prix there and misses at most one in whole_season_misses. A
+//    missing race is then a cancellation; a feed of a few chosen weekends
+//    misses most of them and cancels nothing, and a feed of the races to
+//    come says nothing of the months before it.
+//  - Nothing sets a file aside for a whole year: a user's correction of one
+//    race stands until a better file lists that same Grand Prix.
+// The built-in years take no file's days at all.
+
+// A whole season misses at most one of this many Grands Prix of a lower
+// file between its first and last: the few races called off in a season,
+// never the most of it that a filtered feed leaves out.
+constexpr std::size_t whole_season_misses = 5;
+
+// Two files' sessions of one race weekend, seen in any zone, lie at most
+// three days apart (a Thursday practice and a Sunday race; a Friday
+// practice and a race on Monday in Tokyo); the same Grand Prix a week
+// earlier or later is four days away or more.
+constexpr days same_weekend_gap{3};
+
+using Kinds = std::uint16_t; // a bit for each Session
+
+constexpr Kinds kind_bit(Session session)
+{
+    return static_cast<Kinds>(1u << static_cast<unsigned>(session));
+}
+
+constexpr Kinds any_practice = kind_bit(Session::practice) | kind_bit(Session::practice1) |
+                               kind_bit(Session::practice2) | kind_bit(Session::practice3);
+
+// Whether a file that lists these kinds speaks of a session: free practice
+// without a number stands for every practice, and a numbered one for
+// practice without a number.
+bool speaks_of(Kinds listed, Session session)
+{
+    if (session == Session::practice)
+        return (listed & any_practice) != 0;
+    if (practice_number(session) != 0 && (listed & kind_bit(Session::practice)))
+        return true;
+    return (listed & kind_bit(session)) != 0;
+}
+
 // A file's Grand Prix as the calendar places it: its sessions' local days,
 // without the built-in years.
 struct Placed {
@@ -47,8 +103,11 @@ struct Placed {
     std::vector<std::pair<sys_days, DaySession>> days; // grand_prix not yet set
     sys_days first, last;
     int year = 0;
-    // The names table's entry, or the name it does not know: found only
-    // when two files' Grands Prix of a year are compared.
+    // The kinds of session the file speaks of, those it calls off too; of
+    // a Grand Prix shown, those of every file that gave to it.
+    Kinds kinds = 0;
+    // The names table's entry, or the name it does not know, as shown;
+    // found the first time it is asked for.
     mutable std::optional<std::string> key;
 
     const std::string &entry() const
@@ -59,16 +118,18 @@ struct Placed {
     }
 };
 
-std::vector<Placed> place(const SeasonFile &file)
+std::vector<Placed> place(std::span<const FileGrandPrix> grands_prix)
 {
     std::vector<Placed> placed;
-    for (const FileGrandPrix &grand_prix : file.grands_prix) {
+    for (const FileGrandPrix &grand_prix : grands_prix) {
         Placed p;
         p.source = &grand_prix;
         for (const FileSession &session : grand_prix.sessions) {
             const LocalStart start = local_start(session.start);
-            if (start.day.ok() && !built_in_season(start.day.year()))
+            if (start.day.ok() && !built_in_season(start.day.year())) {
                 p.days.emplace_back(sys_days{start.day}, DaySession{session.session, start.timed, start.time});
+                p.kinds |= kind_bit(session.session);
+            }
         }
         if (p.days.empty())
             continue;
@@ -81,75 +142,171 @@ std::vector<Placed> place(const SeasonFile &file)
     return placed;
 }
 
-bool overlap(sys_days first_a, sys_days last_a, sys_days first_b, sys_days last_b)
+// Days between two spans of days; zero when they share one.
+days apart(sys_days first_a, sys_days last_a, sys_days first_b, sys_days last_b)
 {
-    return first_a <= last_b && first_b <= last_a;
+    return std::max({first_a - last_b, first_b - last_a, days{0}});
+}
+
+days apart(const Placed &a, const Placed &b)
+{
+    return apart(a.first, a.last, b.first, b.last);
 }
 
 // The same Grand Prix: the same entry of the names table, or days in common.
 bool same_grand_prix(const Placed &a, const Placed &b)
 {
-    return overlap(a.first, a.last, b.first, b.last) || a.entry() == b.entry();
+    return apart(a, b) == days{0} || a.entry() == b.entry();
+}
+
+// One file's Grands Prix of one year: those it lists, and those it calls
+// off whole.
+struct FileYear {
+    std::vector<const Placed *> listed, called_off;
+    sys_days first, last; // of the listed
+};
+
+// Whether the better file is plainly the whole season over its stretch of
+// the year, as the lower file sees it.
+bool whole_season(const FileYear &better, const FileYear &lower)
+{
+    if (better.listed.empty())
+        return false;
+    std::size_t there = 0, listed = 0;
+    for (const Placed *p : lower.listed) {
+        if (apart(p->first, p->last, better.first, better.last) != days{0})
+            continue;
+        ++there;
+        const auto same = [&](const Placed *b) { return same_grand_prix(*p, *b); };
+        if (std::ranges::any_of(better.listed, same) || std::ranges::any_of(better.called_off, same))
+            ++listed;
+    }
+    return listed >= season_grands_prix && (there - listed) * whole_season_misses <= there;
+}
+
+// Adds the Grands Prix of one year to those shown, from its files in order
+// of rank. A Grand Prix shown is the best-ranked file's, with the sessions
+// of lower files on the same weekend that no file above them speaks of:
+// its days, first, last and kinds grow with them.
+void show_year(std::span<const FileYear> files, std::vector<Placed> &shown)
+{
+    const std::size_t first_shown = shown.size();
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const FileYear &file = files[f];
+        // Each Grand Prix of the file meets at most one shown from above,
+        // and each of those at most one of the file's: on the same weekend
+        // first, then the nearest of the same name on another (a move).
+        const std::size_t shown_above = shown.size();
+        std::vector<bool> taken(shown_above, false);
+        std::vector<std::optional<std::size_t>> met(file.listed.size());
+        auto meet = [&](auto fits) {
+            for (std::size_t i = 0; i < file.listed.size(); ++i) {
+                if (met[i])
+                    continue;
+                std::optional<std::size_t> nearest;
+                for (std::size_t s = first_shown; s < shown_above; ++s) {
+                    if (!taken[s] && fits(*file.listed[i], shown[s]) &&
+                        (!nearest || apart(*file.listed[i], shown[s]) < apart(*file.listed[i], shown[*nearest])))
+                        nearest = s;
+                }
+                if (nearest) {
+                    met[i] = nearest;
+                    taken[*nearest] = true;
+                }
+            }
+        };
+        meet([](const Placed &p, const Placed &s) {
+            return apart(p, s) <= same_weekend_gap && same_grand_prix(p, s);
+        });
+        std::vector<bool> moved(file.listed.size());
+        for (std::size_t i = 0; i < met.size(); ++i)
+            moved[i] = !met[i];
+        meet([](const Placed &p, const Placed &s) { return p.entry() == s.entry(); });
+
+        // Whether each better file is the whole season, asked only for a
+        // Grand Prix that none of them lists.
+        std::vector<std::optional<bool>> whole(f);
+        auto is_whole = [&](std::size_t b) {
+            if (!whole[b])
+                whole[b] = whole_season(files[b], file);
+            return *whole[b];
+        };
+
+        for (std::size_t i = 0; i < file.listed.size(); ++i) {
+            const Placed &p = *file.listed[i];
+            if (met[i] && moved[i])
+                continue; // a better file gives it another weekend
+            if (met[i]) {
+                Placed &above = shown[*met[i]];
+                for (const auto &[day, session] : p.days) {
+                    if (speaks_of(above.kinds, session.session))
+                        continue;
+                    above.days.emplace_back(day, session);
+                    above.first = std::min(above.first, day);
+                    above.last = std::max(above.last, day);
+                }
+                above.kinds |= p.kinds;
+                continue;
+            }
+            bool gone = false;
+            for (std::size_t b = 0; b < f && !gone; ++b) {
+                gone = std::ranges::any_of(files[b].called_off,
+                                           [&](const Placed *c) { return same_grand_prix(p, *c); }) ||
+                       (apart(p.first, p.last, files[b].first, files[b].last) == days{0} && is_whole(b));
+            }
+            if (!gone)
+                shown.push_back(p);
+        }
+    }
 }
 
 } // namespace
 
 Seasons Seasons::from_files(std::span<const SeasonFile> files)
 {
-    // Each file's Grands Prix by year, the files in order of precedence.
+    // Every file's Grands Prix placed, and sorted by year, the files in
+    // order of rank.
     std::vector<std::vector<Placed>> placed;
-    std::set<int> years;
+    placed.reserve(2 * files.size());
+    std::map<int, std::vector<FileYear>> years;
     for (const SeasonFile &file : files) {
-        placed.push_back(place(file));
-        for (const Placed &p : placed.back())
-            years.insert(p.year);
-    }
-
-    Seasons seasons;
-    std::vector<const Placed *> all_shown;
-    for (const int y : years) {
-        std::vector<const Placed *> shown;
-        std::vector<std::pair<sys_days, sys_days>> season_spans; // of the seasons ranked so far
-        for (const std::vector<Placed> &file : placed) {
-            std::vector<const Placed *> mine;
-            for (const Placed &p : file) {
-                if (p.year == y)
-                    mine.push_back(&p);
-            }
-            if (mine.empty())
-                continue;
-            const bool season = mine.size() >= season_grands_prix;
-            if (!season && !season_spans.empty())
-                continue; // ranked below the base: set aside for this year
-            std::vector<const Placed *> kept;
-            for (const Placed *p : mine) {
-                const bool hidden =
-                    std::ranges::any_of(
-                        season_spans,
-                        [&](const auto &span) { return overlap(p->first, p->last, span.first, span.second); }) ||
-                    std::ranges::any_of(shown, [&](const Placed *above) { return same_grand_prix(*p, *above); });
-                if (!hidden)
-                    kept.push_back(p);
-            }
-            if (season) {
-                const auto first = std::ranges::min(mine, {}, &Placed::first)->first;
-                const auto last = std::ranges::max(mine, {}, &Placed::last)->last;
-                season_spans.emplace_back(first, last);
-            }
-            shown.insert(shown.end(), kept.begin(), kept.end());
+        std::vector<Placed> &listed = placed.emplace_back(place(file.grands_prix));
+        const std::vector<Placed> &called_off = placed.emplace_back(place(file.cancelled));
+        std::map<int, FileYear> mine;
+        for (const Placed &p : listed) {
+            FileYear &y = mine[p.year];
+            y.first = y.listed.empty() ? p.first : std::min(y.first, p.first);
+            y.last = y.listed.empty() ? p.last : std::max(y.last, p.last);
+            y.listed.push_back(&p);
         }
-        all_shown.insert(all_shown.end(), shown.begin(), shown.end());
+        for (const Placed &c : called_off) {
+            // Sessions called off of a Grand Prix the file still lists are
+            // what it says of that one; the rest is called off whole.
+            const auto still = std::ranges::find_if(
+                listed, [&](const Placed &p) { return apart(p, c) <= same_weekend_gap && same_grand_prix(p, c); });
+            if (still != listed.end())
+                still->kinds |= c.kinds;
+            else
+                mine[c.year].called_off.push_back(&c);
+        }
+        for (auto &[y, file_year] : mine)
+            years[y].push_back(std::move(file_year));
     }
 
-    std::ranges::sort(all_shown, [](const Placed *a, const Placed *b) {
-        return std::tie(a->first, a->last, a->source->name) < std::tie(b->first, b->last, b->source->name);
+    std::vector<Placed> shown;
+    for (const auto &[y, file_years] : years)
+        show_year(file_years, shown);
+
+    std::ranges::sort(shown, [](const Placed &a, const Placed &b) {
+        return std::tie(a.first, a.last, a.source->name) < std::tie(b.first, b.last, b.source->name);
     });
+    Seasons seasons;
     std::vector<std::pair<sys_days, DaySession>> sessions;
-    for (const Placed *p : all_shown) {
+    for (const Placed &p : shown) {
         const auto index = static_cast<std::uint32_t>(seasons.grands_prix_.size());
-        seasons.grands_prix_.push_back({p->source->name, p->first, p->last});
-        seasons.shown_names_.push_back(shown_grand_prix_name(p->source->name).full);
-        for (auto [day, session] : p->days) {
+        seasons.grands_prix_.push_back({p.source->name, p.first, p.last});
+        seasons.shown_names_.push_back(p.entry());
+        for (auto [day, session] : p.days) {
             session.grand_prix = index;
             sessions.emplace_back(day, session);
         }

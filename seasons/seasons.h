@@ -9,21 +9,23 @@
 // day with several sessions takes the most important (race > sprint >
 // qualifying > free practice).
 //
-// Files are given in order of precedence, the winning file first, and one
-// rule decides, for each year and each Grand Prix, which file shows it (a
-// Grand Prix is of the year of its first local day):
-//  - a file that holds at least season_grands_prix Grands Prix of a year is a
-//    season of that year; the best-ranked season of a year is its base;
-//  - a season hides the lower-ranked Grands Prix of its year that fall
-//    between its own first and last Grand Prix, so a race the base does not
-//    list is not shown (a cancelled race drops out with an updated feed),
-//    while a feed of the coming races leaves the months before it alone;
-//  - a file with fewer Grands Prix of the year, ranked above the base, adds
-//    its Grands Prix or replaces the same Grand Prix of a lower-ranked file:
-//    the same entry of the names table (shown_grand_prix_name(), or the same
-//    name where the table does not know it), or overlapping days; one ranked
-//    below the base is set aside for that year. Without a base, every file
-//    adds its Grands Prix the same way.
+// Files are given in order of rank, the best first, and one rule (written
+// out with its reasons in seasons.cpp) decides what each shows; a Grand
+// Prix is of the year of its first local day:
+//  - each Grand Prix is shown from the best-ranked file that lists it: the
+//    same entry of the names table (shown_grand_prix_name(), or the same
+//    name where the table does not know it), or days in common;
+//  - a lower-ranked file's sessions of that Grand Prix on the same race
+//    weekend, of kinds the better file does not list, stay (a feed of the
+//    races keeps the practice and qualifying below it); a Grand Prix that a
+//    better file puts on another weekend is moved there, all its days;
+//  - a Grand Prix that no better file lists stays, unless a better file
+//    calls it off (SeasonFile::cancelled), or is plainly the whole season
+//    where it falls: between its own first and last Grand Prix of the year
+//    it lists season_grands_prix or more of the lower file's Grands Prix
+//    and misses at most one in five. So a feed of the sprint weekends, of a
+//    few chosen races or of the races to come removes nothing, and a
+//    user's correction of one race stands until a better file lists it.
 // The built-in seasons (2002-2005, 2009) always come from the built-in
 // tables: no file day in those years counts.
 //
@@ -74,7 +76,10 @@ struct DaySession {
     friend bool operator==(const DaySession &, const DaySession &) = default;
 };
 
-// The fewest Grands Prix of a year that make a file a season of that year.
+// The fewest Grands Prix of a year that make a file a season of that year:
+// the fewest a file must share with a lower-ranked one to be read as the
+// whole season over its stretch of the year, and what an added file is
+// stored as (season_store.h).
 inline constexpr std::size_t season_grands_prix = 4;
 
 class Seasons {

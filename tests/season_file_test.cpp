@@ -138,6 +138,10 @@ TEST(SeasonFile, UtcFeedWithSprintCancelledAndUnconfirmedRaces)
     // Spanish one is kept, without its "(TBC)".
     EXPECT_EQ(names(file), (std::vector<std::string>{"Miami Grand Prix", "Canadian Grand Prix", "Monaco Grand Prix",
                                                      "Spanish Grand Prix"}));
+    // It is kept apart as called off, for the seasons to read against
+    // other files.
+    EXPECT_EQ(file.cancelled, (std::vector<FileGrandPrix>{
+                                  {"Emilia Romagna Grand Prix", {{utc(2026y / June / 14, 13h), Session::race}}}}));
     const FileGrandPrix *miami = find(file, "Miami Grand Prix");
     ASSERT_TRUE(miami);
     const sys_days friday = 2026y / May / 1;
@@ -791,6 +795,10 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:q\nLAST-MODIFIED:20260301T000000Z\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
          event("UID:q\nLAST-MODIFIED:20260201T000000Z\nDTSTART:20261003T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/10 Q", "Japanese Grand Prix: 10/09 Q"},
+        {"copies of a UID: the latest cancelled, the session is called off",
+         event("UID:q\nSEQUENCE:1\nSTATUS:CANCELLED\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
+         event("UID:q\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") + japan_race,
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
         {"an IANA zone without VTIMEZONE",
          event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},

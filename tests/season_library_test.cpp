@@ -3,12 +3,15 @@
 // again.
 #include "seasons/season_library.h"
 #include "tests/lib/in_child.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -38,10 +41,10 @@ std::string ics_date(year_month_day d)
 // time zone matters.
 struct Weekend {
     year_month_day friday;
-    const char *name;
+    std::string name;
 };
 
-std::string weekends_file(std::initializer_list<Weekend> weekends)
+std::string weekends_file(const std::vector<Weekend> &weekends)
 {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
     for (const Weekend &w : weekends) {
@@ -55,9 +58,9 @@ std::string weekends_file(std::initializer_list<Weekend> weekends)
     return text + "END:VCALENDAR\r\n";
 }
 
-std::string weekend_file(year_month_day friday, const char *name)
+std::string weekend_file(year_month_day friday, std::string name)
 {
-    return weekends_file({{friday, name}});
+    return weekends_file({{friday, std::move(name)}});
 }
 
 class SeasonLibraryTest : public ::testing::Test {
@@ -206,12 +209,115 @@ TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
     EXPECT_TRUE(reports_.empty());
 }
 
+// The shipped 2026 season cut into its events, to make the feeds that fans
+// download from it: the races alone, some Grands Prix, the sessions from a
+// date on.
+struct Calendar {
+    std::string head;                // up to the first event
+    std::vector<std::string> events; // each with its BEGIN and END lines
+};
+
+Calendar shipped_2026()
+{
+    std::ifstream in(fs::path(TORIV_SHIPPED_SEASONS) / "2026.ics", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    Calendar calendar;
+    std::size_t at = text.find("BEGIN:VEVENT");
+    calendar.head = text.substr(0, at);
+    while (at != std::string::npos) {
+        const std::size_t end = text.find("END:VEVENT\r\n", at) + 12;
+        calendar.events.push_back(text.substr(at, end - at));
+        at = text.find("BEGIN:VEVENT", end);
+    }
+    return calendar;
+}
+
+// The value of an event's line "NAME:value".
+std::string value_of(const std::string &event, std::string_view name)
+{
+    const std::size_t at = event.find("\r\n" + std::string(name) + ":");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + name.size() + 3;
+    return event.substr(from, event.find("\r\n", from) - from);
+}
+
+bool of_grand_prix(const std::string &event, std::string_view name)
+{
+    return value_of(event, "SUMMARY").ends_with("(" + std::string(name) + " Grand Prix)");
+}
+
+std::string calendar_of(const Calendar &c, const std::vector<std::string> &events)
+{
+    std::string text = c.head;
+    for (const std::string &e : events)
+        text += e;
+    return text + "END:VCALENDAR\r\n";
+}
+
+// The shipped season's events that pass a test, as a file.
+template <typename Keep>
+std::string feed(const Calendar &c, Keep keep)
+{
+    std::vector<std::string> kept;
+    std::ranges::copy_if(c.events, std::back_inserter(kept), keep);
+    return calendar_of(c, kept);
+}
+
+// An event some days later; its times are "yyyymmddThhmmssZ".
+std::string later(std::string event, int by_days)
+{
+    for (const char *name : {"\r\nDTSTART:", "\r\nDTEND:"}) {
+        const std::size_t at = event.find(name) + std::strlen(name);
+        int y = 0;
+        unsigned m = 0, d = 0;
+        std::sscanf(event.c_str() + at, "%4d%2u%2u", &y, &m, &d);
+        event.replace(at, 8, ics_date(year_month_day{sys_days{year{y} / month{m} / day{d}} + days{by_days}}));
+    }
+    return event;
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// What the seasons show, a line each: every Grand Prix with its days and the
+// name it is shown by, then every day with its kind and its sessions.
+std::vector<std::string> picture(const Seasons &seasons)
+{
+    auto date = [](sys_days d) { return ics_date(year_month_day{d}); };
+    std::vector<std::string> lines;
+    std::optional<sys_days> from, to;
+    for (std::size_t i = 0; i < seasons.grands_prix().size(); ++i) {
+        const GrandPrixDays &gp = seasons.grands_prix()[i];
+        lines.push_back(date(gp.first) + ".." + date(gp.last) + " " + gp.name + " " + seasons.shown_name(i));
+        from = from ? std::min(*from, gp.first) : gp.first;
+        to = to ? std::max(*to, gp.last) : gp.last;
+    }
+    for (sys_days d = from.value_or(sys_days{}); from && d <= *to; d += days{1}) {
+        if (seasons.kind_on(d) == DayKind::none && seasons.sessions_on(d).empty())
+            continue;
+        std::string line = date(d) + " day kind " + std::to_string(static_cast<int>(seasons.kind_on(d))) + ":";
+        for (const DaySession &s : seasons.sessions_on(d)) {
+            line += " " + std::to_string(static_cast<int>(s.session)) + "@" +
+                    (s.timed ? std::to_string(s.time.count()) : "day") + " " +
+                    seasons.grands_prix()[s.grand_prix].name + ",";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Which file shows each Grand Prix: the user's folder above the system's,
-// the newest file of a folder first; a file of four Grands Prix of a year or
-// more is a season of that year. What is shown is every Grand Prix, as
-// "first day name".
+// the newest file of a folder first. Each case gives the one file that,
+// alone, shows what its folders must show, in Tokyo and in Los Angeles:
+// each Grand Prix with its days and every session with its local time.
 TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
 {
+    // Weekends from Friday to Sunday, all-day, the same in every zone.
     // A season of eight, March to October 2026.
     const std::string season = weekends_file({{2026y / March / 6, "Australian Grand Prix"},
                                               {2026y / March / 13, "Chinese Grand Prix"},
@@ -230,24 +336,99 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
                                               {2026y / October / 2, "Japanese Grand Prix"}});
     const std::string japan_moved = weekend_file(2026y / October / 2, "Japanese Grand Prix");
     const std::string vegas = weekend_file(2026y / November / 20, "Las Vegas Grand Prix");
-    const std::string japan_old = weekend_file(2026y / October / 9, "Japanese Grand Prix");
     const std::string japan_2027 = weekend_file(2027y / April / 2, "Japanese Grand Prix");
 
     const std::vector<std::string> whole_season{"2026-03-06 Australian Grand Prix", "2026-03-13 Chinese Grand Prix",
                                                 "2026-05-01 Miami Grand Prix",      "2026-05-22 Canadian Grand Prix",
                                                 "2026-06-05 Monaco Grand Prix",     "2026-07-03 British Grand Prix",
                                                 "2026-09-04 Italian Grand Prix",    "2026-10-09 Japanese Grand Prix"};
-    auto with = [&](std::vector<std::string> shown, std::initializer_list<std::string> changes) {
-        // A change "-X" takes X out, "+X" puts it in.
+    // The weekends "yyyy-mm-dd name" as one file, with changes: "-X" takes
+    // X out, "+X" puts it in.
+    auto with = [&](std::vector<std::string> shown, std::initializer_list<std::string> changes = {}) {
         for (const std::string &change : changes) {
             if (change[0] == '-')
                 std::erase(shown, change.substr(1));
             else
                 shown.push_back(change.substr(1));
         }
-        std::ranges::sort(shown);
-        return shown;
+        std::vector<Weekend> weekends;
+        for (const std::string &w : shown) {
+            weekends.push_back(
+                {year{std::stoi(w.substr(0, 4))} / std::stoi(w.substr(5, 2)) / std::stoi(w.substr(8, 2)),
+                 w.substr(11)});
+        }
+        return weekends_file(weekends);
     };
+
+    // Timed sessions: the shipped 2026 season (23 Grands Prix, six of them
+    // sprint weekends) and feeds made of it.
+    const Calendar shipped = shipped_2026();
+    const std::string shipped_season = calendar_of(shipped, shipped.events);
+    const std::string races = feed(shipped, [](const std::string &e) { return value_of(e, "UID").ends_with("_gp"); });
+    std::vector<std::string> sprint_weekends;
+    for (const std::string &e : shipped.events) {
+        if (value_of(e, "UID").ends_with("_sprint"))
+            sprint_weekends.push_back(value_of(e, "UID").substr(0, value_of(e, "UID").size() - 6));
+    }
+    ASSERT_EQ(sprint_weekends.size(), 6u);
+    const std::string sprints = feed(shipped, [&](const std::string &e) {
+        return std::ranges::any_of(sprint_weekends,
+                                   [&](const std::string &gp) { return value_of(e, "UID").starts_with(gp); });
+    });
+    // Four picked by hand: two in March, one in April that the shipped
+    // season does not hold, one in December.
+    std::vector<std::string> saudi;
+    for (const std::string &e : shipped.events) {
+        if (of_grand_prix(e, "Japanese"))
+            saudi.push_back(replaced(replaced(later(e, 21), "Japanese", "Saudi Arabian"), "#GP03_", "#GP24_"));
+    }
+    std::vector<std::string> picked;
+    for (const std::string &e : shipped.events) {
+        if (of_grand_prix(e, "Australian") || of_grand_prix(e, "Japanese") || of_grand_prix(e, "Abu Dhabi"))
+            picked.push_back(e);
+    }
+    picked.insert(picked.end(), saudi.begin(), saudi.end());
+    const std::string hand_picked = calendar_of(shipped, picked);
+    std::vector<std::string> with_saudi = shipped.events;
+    with_saudi.insert(with_saudi.end(), saudi.begin(), saudi.end());
+    // Singapore's Friday (practice 1, sprint qualifying) is on 9 October.
+    const std::string from_october_10 =
+        feed(shipped, [](const std::string &e) { return value_of(e, "DTSTART") >= "20261010"; });
+    ASSERT_EQ(from_october_10.find("Sprint Qualifying (Singapore"), std::string::npos);
+    ASSERT_NE(from_october_10.find("Sprint (Singapore"), std::string::npos);
+    std::vector<std::string> japan_moved_events, moved_season;
+    for (const std::string &e : shipped.events) {
+        moved_season.push_back(of_grand_prix(e, "Japanese") ? later(e, 7) : e);
+        if (of_grand_prix(e, "Japanese"))
+            japan_moved_events.push_back(replaced(later(e, 7), "toriv-seasons-2026", "my-japan"));
+    }
+    const std::string one_race_moved = calendar_of(shipped, japan_moved_events);
+    const std::string season_moved = calendar_of(shipped, moved_season);
+    const std::string without_dutch = feed(shipped, [](const std::string &e) { return !of_grand_prix(e, "Dutch"); });
+    // The sprint weekends, and the Japanese Grand Prix called off.
+    std::vector<std::string> sprints_japan_off;
+    for (const std::string &e : shipped.events) {
+        if (of_grand_prix(e, "Japanese"))
+            sprints_japan_off.push_back(replaced(e, "END:VEVENT", "STATUS:CANCELLED\r\nEND:VEVENT"));
+        else if (std::ranges::any_of(sprint_weekends,
+                                     [&](const std::string &gp) { return value_of(e, "UID").starts_with(gp); }))
+            sprints_japan_off.push_back(e);
+    }
+    const std::string called_off = calendar_of(shipped, sprints_japan_off);
+    // The races, and China's sprint called off.
+    std::vector<std::string> races_sprint_off, without_sprint;
+    for (const std::string &e : shipped.events) {
+        const bool china_sprint = of_grand_prix(e, "Chinese") && value_of(e, "UID").ends_with("_sprint");
+        if (value_of(e, "UID").ends_with("_gp"))
+            races_sprint_off.push_back(e);
+        else if (china_sprint)
+            races_sprint_off.push_back(replaced(e, "END:VEVENT", "STATUS:CANCELLED\r\nEND:VEVENT"));
+        if (!china_sprint)
+            without_sprint.push_back(e);
+    }
+    const std::string sprint_off = calendar_of(shipped, races_sprint_off);
+    const std::string without_japan =
+        feed(shipped, [](const std::string &e) { return !of_grand_prix(e, "Japanese"); });
 
     struct File {
         bool system;
@@ -258,7 +439,7 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
     struct Case {
         const char *what;
         std::vector<File> files;
-        std::vector<std::string> shown;
+        std::string alone; // the one file that shows the same
     };
     const Case cases[] = {
         {"a one-race file beside a season adds its race or replaces the same one",
@@ -267,19 +448,19 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
           {false, "2026-las-vegas.ics", &vegas, 60}},
          with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix",
                              "+2026-11-20 Las Vegas Grand Prix"})},
-        {"a one-race file older than the season is set aside for that year only",
+        {"a one-race file older than a season gives way only where the season lists its Grand Prix",
          {{false, "2026.ics", &season, 10},
           {false, "japan.ics", &japan_moved, 50},
           {false, "vegas.ics", &vegas, 60},
           {false, "2027.ics", &japan_2027, 70}},
-         with(whole_season, {"+2027-04-02 Japanese Grand Prix"})},
+         with(whole_season, {"+2026-11-20 Las Vegas Grand Prix", "+2027-04-02 Japanese Grand Prix"})},
         {"a newer season hides the older one between its first and last race",
          {{false, "calendar.ics", &season, 100}, {false, "calendar (1).ics", &coming, 50}},
          with(whole_season, {"-2026-05-22 Canadian Grand Prix", "-2026-10-09 Japanese Grand Prix",
                              "+2026-10-02 Japanese Grand Prix"})},
         {"an older season gives only what lies outside the newer one",
          {{false, "calendar.ics", &season, 50}, {false, "calendar (1).ics", &coming, 100}},
-         whole_season},
+         with(whole_season)},
         {"a feed of the coming races in the user's folder over a shipped season",
          {{true, "2026.ics", &season, 10}, {false, "feed.ics", &coming, 100}},
          with(whole_season, {"-2026-05-22 Canadian Grand Prix", "-2026-10-09 Japanese Grand Prix",
@@ -287,9 +468,9 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
         {"a user's one-race file beats a newer shipped season",
          {{true, "2026.ics", &season, 10}, {false, "japan.ics", &japan_moved, 100}},
          with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix"})},
-        {"a shipped one-race file is set aside below the user's season",
+        {"a shipped one-race file outside the user's season stays",
          {{false, "2026.ics", &season, 100}, {true, "vegas.ics", &vegas, 10}},
-         whole_season},
+         with(whole_season, {"+2026-11-20 Las Vegas Grand Prix"})},
         {"without a season, every one-race file counts, the newest for the same race",
          {{true, "japan.ics", &japan_moved, 10},
           {false, "vegas.ics", &vegas, 100},
@@ -297,22 +478,68 @@ TEST_F(SeasonLibraryTest, WhichFileShowsEachGrandPrix)
           {false, "2027.ics", &japan_2027, 30}},
          with(whole_season, {"-2026-10-09 Japanese Grand Prix", "+2026-10-02 Japanese Grand Prix",
                              "+2026-11-20 Las Vegas Grand Prix", "+2027-04-02 Japanese Grand Prix"})},
+        {"a feed of the races alone keeps the shipped practice and qualifying",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "races.ics", &races, 100}},
+         shipped_season},
+        {"a feed of the six sprint weekends removes none of the others",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "sprints.ics", &sprints, 100}},
+         shipped_season},
+        {"a feed of four Grands Prix picked by hand adds its own and removes none",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "picked.ics", &hand_picked, 100}},
+         calendar_of(shipped, with_saudi)},
+        {"a feed of the sessions from 10 October on keeps Singapore's Friday",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "upcoming.ics", &from_october_10, 100}},
+         shipped_season},
+        {"a one-race file above the shipped season moves that race a week later",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "2026-japanese.ics", &one_race_moved, 100}},
+         season_moved},
+        {"the moved race stands below a newer feed of October on",
+         {{true, "2026.ics", &shipped_season, 10},
+          {false, "2026-japanese.ics", &one_race_moved, 100},
+          {false, "upcoming.ics", &from_october_10, 50}},
+         season_moved},
+        {"the moved race gives way to a newer feed that lists it",
+         {{true, "2026.ics", &shipped_season, 10},
+          {false, "2026-japanese.ics", &one_race_moved, 100},
+          {false, "races.ics", &races, 50}},
+         shipped_season},
+        {"a full season feed without a Grand Prix removes it",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "2026 (1).ics", &without_dutch, 100}},
+         without_dutch},
+        {"a feed of the sprint weekends that calls a Grand Prix off removes it",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "called-off.ics", &called_off, 100}},
+         without_japan},
+        {"a feed of the races that calls a sprint off removes that session alone",
+         {{true, "2026.ics", &shipped_season, 10}, {false, "races.ics", &sprint_off, 100}},
+         calendar_of(shipped, without_sprint)},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const fs::path &folder : {user_, system_}) {
-            fs::remove_all(folder);
-            fs::create_directories(folder);
+    for (const char *tz : {"JST-9", "PST8PDT,M3.2.0,M11.1.0"}) {
+        tests::Zone zone(tz);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + tz);
+            for (const fs::path &folder : {user_, system_}) {
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+            }
+            for (const File &f : c.files)
+                put((f.system ? system_ : user_) / f.name, *f.text, f.age_seconds);
+            const SeasonFile alone = read_season_file(c.alone);
+            ASSERT_EQ(alone.refused, Reason{});
+            const std::vector<std::string> got = picture(library().load());
+            const std::vector<std::string> want = picture(Seasons::from_files({&alone, 1}));
+            // Only the lines that differ: shown but not wanted, then wanted
+            // but not shown.
+            std::vector<std::string> got_sorted = got, want_sorted = want, differ;
+            std::ranges::sort(got_sorted);
+            std::ranges::sort(want_sorted);
+            std::ranges::set_difference(got_sorted, want_sorted, std::back_inserter(differ));
+            differ.push_back("--");
+            std::ranges::set_difference(want_sorted, got_sorted, std::back_inserter(differ));
+            std::string lines;
+            for (const std::string &line : differ)
+                lines += line + "\n";
+            EXPECT_TRUE(got == want) << lines;
         }
-        for (const File &f : c.files)
-            put((f.system ? system_ : user_) / f.name, *f.text, f.age_seconds);
-        std::vector<std::string> shown;
-        const Seasons seasons = library().load();
-        for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
-            const year_month_day first{grand_prix.first};
-            shown.push_back(ics_date(first).insert(6, "-").insert(4, "-") + " " + grand_prix.name);
-        }
-        EXPECT_EQ(shown, c.shown);
     }
     EXPECT_TRUE(reports_.empty());
 }
@@ -406,7 +633,8 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
             {{false, {}, 2026y / May / 3}, Session::race}}},
           {"", {}}},
          {},
-         {24, {1, 0, 0, 0, 2, 0}}}};
+         {24, {1, 0, 0, 0, 2, 0}},
+         {{"Emilia Romagna Grand Prix", {{{true, sys_seconds{seconds{1781442000}}, {}}, Session::race}}}}}};
     files["/s/bad.ics"] = {{5, 6, 7, 8, 9}, {{}, {Refusal::cannot_read, 13}, {}}};
     const std::string text = format_season_cache(files);
     EXPECT_EQ(parse_season_cache(text), files);
@@ -418,6 +646,7 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
     const std::string body = text.substr(text.find('\n') + 1);
     EXPECT_FALSE(parse_season_cache("toriv season cache 2\n" + body));
     EXPECT_FALSE(parse_season_cache("toriv season cache 3 0000000000000000\n" + body));
+    EXPECT_FALSE(parse_season_cache("toriv season cache 4 0000000000000000\n" + body));
     // A session or a time of day out of range is no cache.
     for (const auto &[from, to] : {std::pair{"7 Z ", "9 Z "}, std::pair{" 990\n", " 1440\n"}}) {
         std::string bad = text;

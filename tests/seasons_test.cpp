@@ -139,5 +139,63 @@ TEST(Seasons, TheFirstFileWinsTheSameGrandPrixAndNeverABuiltInYear)
     EXPECT_EQ(seasons.grands_prix()[0].first, sys_days{2025y / April / 6});
 }
 
+// Sessions of a Grand Prix that the better file does not speak of stay from
+// the file below on the same weekend; practice without a number stands for
+// every practice and the other way round; a week away, the better file's
+// days stand alone.
+TEST(Seasons, ALowerFileKeepsTheSessionsTheBetterOneDoesNotSpeakOf)
+{
+    Zone zone("JST-9");
+    const sys_days friday = 2026y / March / 27;
+    const SeasonFile below{
+        {{"Japanese Grand Prix",
+          {at(friday + hours{2}, Session::practice1), at(friday + hours{6}, Session::practice2),
+           at(friday + days{1} + hours{2}, Session::practice3), at(friday + days{1} + hours{6}, Session::qualifying),
+           at(friday + days{2} + hours{5}, Session::race)}}},
+        {},
+        {}};
+    struct Case {
+        const char *what;
+        std::vector<FileSession> above;
+        std::vector<std::pair<year_month_day, Session>> shown;
+    };
+    const year_month_day fri{friday}, sat{friday + days{1}}, sun{friday + days{2}};
+    const Case cases[] = {
+        {"the race alone",
+         {at(friday + days{2} + hours{5}, Session::race)},
+         {{fri, Session::practice1},
+          {fri, Session::practice2},
+          {sat, Session::practice3},
+          {sat, Session::qualifying},
+          {sun, Session::race}}},
+        {"practice 1 alone",
+         {at(friday + hours{3}, Session::practice1)},
+         {{fri, Session::practice1},
+          {fri, Session::practice2},
+          {sat, Session::practice3},
+          {sat, Session::qualifying},
+          {sun, Session::race}}},
+        {"the whole weekend as days",
+         {on(fri, Session::practice), on(sat, Session::qualifying), on(sun, Session::race)},
+         {{fri, Session::practice}, {sat, Session::qualifying}, {sun, Session::race}}},
+        {"the race a week later",
+         {at(friday + days{9} + hours{5}, Session::race)},
+         {{year_month_day{friday + days{9}}, Session::race}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SeasonFile files[] = {{{{"日本GP", c.above}}, {}, {}}, below};
+        const Seasons seasons = Seasons::from_files(files);
+        std::vector<std::pair<year_month_day, Session>> shown;
+        for (sys_days d = friday - days{7}; d <= friday + days{14}; d += days{1}) {
+            for (const DaySession &s : seasons.sessions_on(d))
+                shown.emplace_back(d, s.session);
+        }
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_EQ(seasons.grands_prix().size(), 1u);
+        EXPECT_EQ(seasons.grands_prix()[0].name, "日本GP");
+    }
+}
+
 } // namespace
 } // namespace toriv

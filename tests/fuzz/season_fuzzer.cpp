@@ -1,8 +1,10 @@
 // libFuzzer target for the season file reader: whatever the bytes, reading
 // them never crashes, leaks or takes long (run_fuzzer.sh gives each input a
 // second), gives the same result twice, and gives either a reason for
-// refusing and nothing else, or Grands Prix whose names are UTF-8 text and
-// whose sessions are days and instants of the years a season can have.
+// refusing and nothing else, or Grands Prix (listed and called off) whose
+// names are UTF-8 text and whose sessions are days and instants of the years
+// a season can have; and the seasons show the file over itself as they show
+// it alone.
 //
 // What this reaches: Debian's libical is not built with coverage or
 // sanitizers, so libFuzzer is guided only by this program's own code (the
@@ -15,6 +17,7 @@
 // parser.
 #include "seasons/season_file.h"
 #include "seasons/season_store.h"
+#include "seasons/seasons.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -65,9 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("the same bytes read differently the second time");
     if (file.refused.empty() == file.grands_prix.empty())
         fail("a file is either refused or has Grands Prix");
+    if (!file.refused.empty() && !file.cancelled.empty())
+        fail("a refused file that calls Grands Prix off");
     if (file.skipped.total() > file.skipped.events)
         fail("more events skipped than read");
-    for (const toriv::FileGrandPrix &gp : file.grands_prix) {
+    std::vector<toriv::FileGrandPrix> all = file.grands_prix;
+    all.insert(all.end(), file.cancelled.begin(), file.cancelled.end());
+    for (const toriv::FileGrandPrix &gp : all) {
         if (gp.name.empty() || !valid_utf8(gp.name))
             fail("a Grand Prix name that is empty or not UTF-8");
         if (gp.sessions.empty())
@@ -80,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 fail("a session on an invalid day or outside the seasons");
         }
     }
+
+    // A file speaks of all it lists: below itself it adds and removes
+    // nothing.
+    const toriv::SeasonFile twice[] = {file, file};
+    if (toriv::Seasons::from_files(twice) != toriv::Seasons::from_files({&file, 1}))
+        fail("a file over itself shows other than the file alone");
 
     // The name an import stores the file under is made of the file's years
     // and the names table's entries, never of its text: digits, lower-case
