@@ -1,6 +1,8 @@
 #include "feed_refresh.h"
 
-#include "feed_files.h"
+#include "feed_copy.h"
+#include "feed_lock.h"
+#include "feed_record_file.h"
 #include "feed_reasons.h"
 #include "feed_url.h"
 #include "fetch.h"

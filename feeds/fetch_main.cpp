@@ -7,7 +7,7 @@
 // Exit status 0 when every fetch was good (or none was due), 1 when one
 // failed or was refused (one line on stderr each, and its reason in Japanese
 // alone on stdout, for the window), 2 for a bad command line.
-#include "feed_files.h"
+#include "feed_record_file.h"
 #include "feed_refresh.h"
 
 #include "seasons/season_library.h"

@@ -8,7 +8,7 @@
 //   2  https://example.net/season.ics      never updated
 #pragma once
 
-#include "feed_files.h"
+#include "feed_record_file.h"
 
 #include <chrono>
 #include <filesystem>

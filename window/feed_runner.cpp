@@ -1,6 +1,6 @@
 #include "feed_runner.h"
 
-#include "feeds/feed_files.h"
+#include "feeds/feed_record_file.h"
 #include "feeds/feed_url.h"
 #include "window/season_import.h"
 

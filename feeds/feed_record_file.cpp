@@ -1,6 +1,5 @@
-#include "feed_files.h"
+#include "feed_record_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
@@ -75,43 +74,6 @@ bool change_feed_record(const fs::path &record, const std::function<void(std::ve
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
            file.commit();
-}
-
-std::unique_ptr<QLockFile> lock_feed(const fs::path &record, const std::string &copy, int wait_ms)
-{
-    std::error_code error;
-    fs::create_directories(record.parent_path(), error);
-    auto lock = std::make_unique<QLockFile>(from_path(record.parent_path() / (copy + ".lock")));
-    lock->setStaleLockTime(0); // held no longer than the process lives
-    if (!lock->tryLock(wait_ms))
-        return nullptr;
-    return lock;
-}
-
-CopyResult store_feed_copy(const std::string &bytes, const fs::path &folder, const std::string &name)
-{
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        return {CopyStored::failed,
-                "the season folder " + folder.string() + " cannot be made (" + error.message() + ")"};
-    const QDir dir(from_path(folder));
-    QLockFile lock(dir.filePath(QStringLiteral(".import.lock")));
-    if (!lock.tryLock(record_lock_wait_ms))
-        return {CopyStored::failed, "the season folder " + folder.string() + " is locked or cannot be written"};
-    const QString target = dir.filePath(QString::fromStdString(name));
-    QFile stored(target);
-    if (stored.open(QIODevice::ReadOnly) && stored.size() == static_cast<qint64>(bytes.size()) &&
-        stored.readAll() == QByteArray::fromStdString(bytes))
-        return {CopyStored::unchanged, {}};
-    stored.close();
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        return {CopyStored::failed, "the season folder " + folder.string() + " cannot be written (" +
-                                        file.errorString().toStdString() + ")"};
-    return {CopyStored::written, {}};
 }
 
 } // namespace toriv

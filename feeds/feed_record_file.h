@@ -1,23 +1,17 @@
-// The subscription record and the feeds' copies on disk.
+// The subscription record on disk.
 //
 // The record is $XDG_CONFIG_HOME/toriv/feeds.txt (by default
 // ~/.config/toriv/feeds.txt), mode 0600 since an address may carry a key.
 // It is changed read, modified and written back whole (a temporary file
 // renamed over it) under a lock beside it, so that several fetches at once
-// each add their own change. A feed's copy is a season file in the user's
-// season folder, written whole and renamed under the folder's lock, the
-// lock imports take.
+// each add their own change. Its text is feed_record.h's.
 #pragma once
 
 #include "feed_record.h"
 
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
-
-class QLockFile;
 
 namespace toriv {
 
@@ -33,20 +27,5 @@ std::vector<Subscription> read_feed_record(const std::filesystem::path &record);
 // which case the file is as it was.
 bool change_feed_record(const std::filesystem::path &record,
                         const std::function<void(std::vector<Subscription> &)> &change);
-
-// Holds the one fetch of a feed among all processes: a lock file beside the
-// record, named after the feed's copy. Empty when another process holds it
-// past wait_ms.
-std::unique_ptr<QLockFile> lock_feed(const std::filesystem::path &record, const std::string &copy, int wait_ms);
-
-enum class CopyStored { written, unchanged, failed };
-struct CopyResult {
-    CopyStored outcome = CopyStored::failed;
-    std::string why; // when failed, in English
-};
-
-// Stores bytes as folder/name (the folder made when missing); the same bytes
-// as the copy already holds leave it untouched, modification time and all.
-CopyResult store_feed_copy(const std::string &bytes, const std::filesystem::path &folder, const std::string &name);
 
 } // namespace toriv
