@@ -1,5 +1,6 @@
-// A feed's copy: a season file in the user's season folder, written whole
-// and renamed under the folder's lock, the lock imports take.
+// A feed's copy: a season file in the user's season folder, stored the way
+// an added season is (seasons/season_folder_store.h): written whole under
+// the folder's lock.
 #pragma once
 
 #include <filesystem>

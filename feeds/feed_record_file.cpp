@@ -1,10 +1,10 @@
 #include "feed_record_file.h"
 
-#include <QFile>
-#include <QLockFile>
-#include <QSaveFile>
+#include "files/file_lock.h"
+#include "files/regular_file.h"
+#include "files/user_folders.h"
+#include "files/whole_file.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace toriv {
@@ -13,44 +13,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Another fetch holds a lock for milliseconds, at most for its exchange.
-constexpr int record_lock_wait_ms = 10'000;
-
-QString from_path(const fs::path &path)
-{
-    return QFile::decodeName(path.c_str());
-}
-
-fs::path absolute_or_empty(const char *value)
-{
-    if (!value || value[0] != '/')
-        return {};
-    return value;
-}
+// Another fetch holds the record's lock for milliseconds: it reads, changes
+// and writes the record, never fetches under it.
+constexpr std::chrono::milliseconds record_lock_wait{10'000};
 
 } // namespace
 
 fs::path feed_record_file()
 {
-    fs::path config = absolute_or_empty(std::getenv("XDG_CONFIG_HOME"));
-    if (config.empty()) {
-        const fs::path home = absolute_or_empty(std::getenv("HOME"));
-        if (home.empty() || home == "/")
-            return {};
-        config = home / ".config";
-    }
-    return config / "toriv" / "feeds.txt";
+    const fs::path config = user_folders().config;
+    return config.empty() ? fs::path{} : config / "feeds.txt";
 }
 
 std::vector<Subscription> read_feed_record(const fs::path &record)
 {
     if (record.empty())
         return {};
-    QFile file(from_path(record));
-    if (!file.open(QIODevice::ReadOnly))
+    // Never waits on what stands there: a FIFO holds no feed.
+    const RegularFile read = read_regular_file(record, feed_record_head_bytes);
+    if (read.outcome != RegularFile::Outcome::read)
         return {};
-    const QByteArray head = file.read(static_cast<qint64>(feed_record_head_bytes));
-    return parse_feed_record(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    return parse_feed_record(read.bytes);
 }
 
 bool change_feed_record(const fs::path &record, const std::function<void(std::vector<Subscription> &)> &change)
@@ -61,19 +44,15 @@ bool change_feed_record(const fs::path &record, const std::function<void(std::ve
     fs::create_directories(record.parent_path(), error);
     if (error)
         return false;
-    QLockFile lock(from_path(record) + QStringLiteral(".lock"));
-    if (!lock.tryLock(record_lock_wait_ms))
+    fs::path lock_path = record;
+    lock_path += ".lock";
+    const FileLock lock = lock_file(lock_path, record_lock_wait);
+    if (!lock)
         return false;
     std::vector<Subscription> feeds = read_feed_record(record);
     change(feeds);
-    const std::string text = format_feed_record(feeds);
-    QSaveFile file(from_path(record));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Owner only before a byte is written: an address may carry a key.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-           file.commit();
+    // Owner only from the first byte: an address may carry a key.
+    return !write_whole_file(record, format_feed_record(feeds), FileMode::owner_only);
 }
 
 } // namespace toriv

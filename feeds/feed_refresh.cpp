@@ -9,6 +9,8 @@
 #include "refresh.h"
 #include "season_check.h"
 
+#include "files/regular_file.h"
+
 #include <QLockFile>
 
 #include <algorithm>
@@ -49,12 +51,7 @@ void print_failure(const std::string &url, bool first, const std::string &why, s
 
 std::string file_bytes(const fs::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    bytes.resize(feed_record_head_bytes);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return read_regular_file(path, feed_record_head_bytes).bytes;
 }
 
 // False, with a line on stderr, when the record cannot be written.

@@ -1,4 +1,6 @@
 #include "feeds/subscriptions.h"
+#include "files/user_folders.h"
+#include "seasons/season_folder_store.h"
 #include "window/app_setup.h"
 #include "window/command_line.h"
 #include "window/feed_runner.h"
@@ -10,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -54,7 +55,9 @@ int main(int argc, char *argv[])
     toriv::show_import_problems(import);
 
     const QString position_file = toriv::choose_position_file(
-        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QCoreApplication::applicationDirPath(), QFile::decodeName(toriv::user_folders().config.c_str()));
+    // What stores killed before their rename left behind goes at the start.
+    toriv::clean_season_folder(toriv::user_season_folder());
     // The watch starts before the window's first load, so that a change
     // made while the seasons are read is followed too. It reports from the
     // event loop, when the window exists.
