@@ -282,9 +282,15 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
     }
 }
 
-SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report)
-    : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report))
+SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report, CacheWrites writes)
+    : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report)), writes_(writes)
 { }
+
+const SeasonFile *SeasonLibrary::file_read(const fs::path &path) const
+{
+    const auto known = known_.find(path.string());
+    return known == known_.end() ? nullptr : &known->second.file;
+}
 
 void SeasonLibrary::read_cache()
 {
@@ -305,7 +311,7 @@ void SeasonLibrary::read_cache()
 
 void SeasonLibrary::write_cache() const
 {
-    if (cache_file_.empty())
+    if (cache_file_.empty() || writes_ == CacheWrites::never)
         return;
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
     for (const auto &[path, known] : known_) {

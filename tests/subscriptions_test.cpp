@@ -45,7 +45,23 @@ TEST_F(Subscriptions, TheListHidesKeysAndNamesTheYears)
               "1  https://ann@example.org/f1.ics?token=…  last updated 2026-12-13 09:00 UTC  2026\n"
               "2  https://example.net/f1.ics  last updated 2026-12-13 09:00 UTC  2026\n");
     EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(toriv::list_subscriptions(root / "none.txt", folder), "No subscriptions.\n");
+    EXPECT_EQ(toriv::list_subscriptions(root / "none.txt", root / "no folder"), "No subscriptions.\n");
+}
+
+// A fetch killed between storing a copy and recording it leaves a copy that
+// no record line names: listed as not subscribed, never silently kept.
+TEST_F(Subscriptions, ACopyWithNoRecordLineIsListedAsNotSubscribed)
+{
+    const std::string unrecorded = toriv::feed_copy_name("https://example.net/f1.ics");
+    ASSERT_TRUE(toriv::change_feed_record(record, [](auto &feeds) { feeds.pop_back(); }));
+    EXPECT_EQ(toriv::list_subscriptions(record, folder),
+              "1  https://ann@example.org/f1.ics?token=…  last updated 2026-12-13 09:00 UTC  2026\n"
+              "-  " +
+                  unrecorded + "  not subscribed (no record line names it)  2026\n");
+    // By name: feed-7e8f… before feed-f4ee….
+    EXPECT_EQ(toriv::list_subscriptions(root / "none.txt", folder),
+              "-  feed-7e8fc82fc40aa158.ics  not subscribed (no record line names it)  2026\n"
+              "-  feed-f4eec098b2701d71.ics  not subscribed (no record line names it)  2026\n");
 }
 
 TEST_F(Subscriptions, UnsubscribingRemovesTheRecordAndTheCopy)

@@ -32,7 +32,10 @@ int main(int argc, char *argv[])
                      toriv::usage().c_str());
         return toriv::usage_error_status;
     case toriv::CommandLine::Action::subscriptions:
-        std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder()).c_str(), stdout);
+        std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder(),
+                                             toriv::default_season_cache())
+                       .c_str(),
+                   stdout);
         return 0;
     case toriv::CommandLine::Action::unsubscribe: {
         const auto done =
