@@ -411,5 +411,111 @@ TEST(FileFaults, ALinkIsReplacedNeverWrittenThrough)
     umask(saved_umask);
 }
 
+// A file held as a write under way holds its temporary file: locked, in a
+// child process, until the returned pipe end is closed.
+struct Holder {
+    pid_t pid = -1;
+    int release = -1;
+};
+
+Holder hold(const fs::path &path)
+{
+    write_bytes(path, "a write under way");
+    int go[2], done[2];
+    if (pipe(go) != 0 || pipe(done) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(go[0]);
+        close(done[1]);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(go[1], "l", 1) != 1)
+            _exit(1);
+        char c;
+        while (read(done[0], &c, 1) > 0) { }
+        _exit(0);
+    }
+    close(go[1]);
+    close(done[0]);
+    char c;
+    if (read(go[0], &c, 1) != 1)
+        return {};
+    close(go[0]);
+    return {pid, done[1]};
+}
+
+// What a write killed before its rename leaves ("<name>.XXXXXX") goes at
+// the next write of that file, or for the season folder at the next store
+// and at the window's start; a write under way keeps its file, and files
+// that are no leftovers of the program's stay.
+TEST(FileFaults, LeftoversOfAKilledWriteGoAtTheNextRun)
+{
+    Scratch scratch;
+    const fs::path top = scratch.path();
+    for (const char *folder : {"config", "seasons", "cache"})
+        fs::create_directories(top / folder);
+    const std::set<std::string> kept = {"seasons/notes.txt.Ab3dE9", "seasons/2026.ics.tmp", "seasons/feed.ics.Ab3dE",
+                                        "config/other.txt.Ab3dE9"};
+    for (const std::string &name : kept)
+        write_bytes(top / name, "not the program's");
+    for (const char *name : {"seasons/2026.ics.Ab3dE9",
+                             "seasons/"
+                             "feed-0123456789abcdef.ics.x9Y8z7",
+                             "config/feeds.txt.Qq1Ww2", "cache/seasons.cache.Zz0Yy1", "ichi.txt.Mm2Nn3"})
+        write_bytes(top / name, "cut sh");
+    Holder busy = hold(top / "seasons/2025.ics.Busy00");
+    ASSERT_GT(busy.pid, 0);
+
+    clean_season_folder(top / "seasons"); // the window's start
+    EXPECT_FALSE(fs::exists(top / "seasons/2026.ics.Ab3dE9"));
+    EXPECT_FALSE(fs::exists(top / "seasons/feed-0123456789abcdef.ics.x9Y8z7"));
+    EXPECT_TRUE(fs::exists(top / "seasons/2025.ics.Busy00"));
+
+    EXPECT_TRUE(change_feed_record(top / "config/feeds.txt", [](auto &all) { all = feeds(1, "f"); }));
+    fs::copy_file(season_files / "utc_2026.ics", top / "seasons/2026.ics");
+    EXPECT_FALSE(SeasonLibrary({top / "seasons"}, top / "cache/seasons.cache", {}).load().empty());
+    EXPECT_TRUE(write_position_file(QFile::decodeName((top / "ichi.txt").c_str()), {1500, 3000}));
+    std::set<std::string> expected = kept;
+    for (const char *name : {"config", "seasons", "cache", "config/feeds.txt", "seasons/2026.ics",
+                             "cache/seasons.cache", "ichi.txt", "seasons/2025.ics.Busy00"})
+        expected.insert(name);
+    EXPECT_EQ(entries(top), expected);
+
+    // Once the write under way has ended without its rename, the next store
+    // takes its file away too.
+    close(busy.release);
+    waitpid(busy.pid, nullptr, 0);
+    EXPECT_EQ(store_feed_copy("bytes", top / "seasons", feed_copy).outcome, CopyStored::written);
+    expected.erase("seasons/2025.ics.Busy00");
+    expected.insert("seasons/" + feed_copy);
+    EXPECT_EQ(entries(top), expected);
+}
+
+// Stores killed at every moment of their write: the copy is always one
+// whole version, and what the kills left goes with the next store.
+TEST(FileFaults, KilledStoresLeaveOneWholeCopy)
+{
+    Scratch scratch;
+    const fs::path folder = scratch.path() / "seasons";
+    const std::string versions[2] = {std::string(200'000, 'a'), std::string(100'000, 'b')};
+    ASSERT_EQ(store_feed_copy(versions[0], folder, feed_copy).outcome, CopyStored::written);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; ++i)
+                store_feed_copy(versions[i % 2], folder, feed_copy);
+        }
+        std::this_thread::sleep_for(microseconds(500 + 700 * round));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        const std::string bytes = read_bytes(folder / feed_copy);
+        ASSERT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes.size();
+    }
+    RecordProperty("left_by_the_kills", static_cast<int>(entries(folder).size()) - 1);
+    EXPECT_NE(store_feed_copy("last", folder, feed_copy).outcome, CopyStored::failed);
+    EXPECT_EQ(entries(folder), std::set<std::string>{feed_copy});
+}
+
 } // namespace
 } // namespace toriv
