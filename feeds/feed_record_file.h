@@ -15,8 +15,8 @@
 
 namespace toriv {
 
-// The record file of the environment; empty when neither XDG_CONFIG_HOME
-// nor HOME gives an absolute folder.
+// The record file of the environment, in the user's configuration folder
+// (files/user_folders.h); empty when there is none.
 std::filesystem::path feed_record_file();
 
 // The feeds in the record; none when it is missing, unreadable or damaged.
