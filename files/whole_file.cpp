@@ -133,15 +133,17 @@ std::error_code write_whole_file(const fs::path &path, std::string_view bytes, F
         return fail(error);
     if (::fsync(file.fd) != 0)
         return fail(last_error());
+    // The close is checked too (a network file system reports there), while
+    // a second descriptor keeps the lock until the rename.
+    Fd held(::dup(file.fd));
+    if (held.fd < 0 || file.close() != 0)
+        return fail(last_error());
     if (::renameat(dir.fd, temporary.c_str(), dir.fd, name.c_str()) != 0)
         return fail(last_error());
     // The rename reaches the disk with the folder; the file is in place
     // either way, so a folder that cannot be flushed (some file systems
     // refuse) does not make the write a failure.
     ::fsync(dir.fd);
-    // close(2) after fsync(2) reports nothing new about the data; the lock
-    // goes with it.
-    file.close();
     return {};
 }
 
