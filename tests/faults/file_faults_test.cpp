@@ -11,6 +11,7 @@
 #include "feeds/feed_record_file.h"
 #include "feeds/feed_url.h"
 #include "feeds/subscriptions.h"
+#include "files/file_lock.h"
 #include "files/whole_file.h"
 #include "seasons/season_folder_store.h"
 #include "seasons/season_library.h"
@@ -515,6 +516,40 @@ TEST(FileFaults, KilledStoresLeaveOneWholeCopy)
     RecordProperty("left_by_the_kills", static_cast<int>(entries(folder).size()) - 1);
     EXPECT_NE(store_feed_copy("last", folder, feed_copy).outcome, CopyStored::failed);
     EXPECT_EQ(entries(folder), std::set<std::string>{feed_copy});
+}
+
+// The lock between processes: another process waits while it is held, and
+// takes it at once when its holder is killed; the lock file goes with the
+// last holder.
+TEST(FileFaults, ALockGoesWithItsHolder)
+{
+    Scratch scratch;
+    const fs::path path = scratch.path() / ".import.lock";
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const FileLock lock = lock_file(path, seconds(5));
+        if (!lock || write(locked[1], "l", 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    const FileLock waited = lock_file(path, milliseconds(100));
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(waited.error(), std::errc::device_or_resource_busy);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    {
+        const FileLock lock = lock_file(path, milliseconds(0));
+        EXPECT_TRUE(lock) << lock.error().message();
+    }
+    EXPECT_FALSE(fs::exists(path));
+    close(locked[0]);
+    close(locked[1]);
 }
 
 } // namespace
