@@ -2,8 +2,8 @@
 
 #include "feed_copy.h"
 #include "feed_lock.h"
-#include "feed_record_file.h"
 #include "feed_reasons.h"
+#include "feed_record_file.h"
 #include "feed_url.h"
 #include "fetch.h"
 #include "refresh.h"
