@@ -1,6 +1,5 @@
 #include "whole_file.h"
 
-#include <array>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view marker = ".toriv-";
 constexpr std::size_t suffix_length = 6;
 constexpr std::string_view suffix_letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -43,8 +43,9 @@ struct Fd {
 std::string temporary_name(std::string_view name)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string temporary(name);
-    temporary += '.';
+    std::string temporary = ".";
+    temporary += name;
+    temporary += marker;
     std::uniform_int_distribution<std::size_t> pick(0, suffix_letters.size() - 1);
     for (std::size_t i = 0; i < suffix_length; ++i)
         temporary += suffix_letters[pick(random)];
@@ -74,15 +75,16 @@ std::error_code write_all(int fd, std::string_view bytes)
 
 } // namespace
 
-bool is_leftover_name(std::string_view file_name, std::string_view &name)
+std::string_view leftover_of(std::string_view file_name)
 {
-    if (file_name.size() < suffix_length + 2 || file_name[file_name.size() - suffix_length - 1] != '.')
-        return false;
+    if (file_name.size() < 1 + 1 + marker.size() + suffix_length || file_name.front() != '.')
+        return {};
     const std::string_view suffix = file_name.substr(file_name.size() - suffix_length);
-    if (suffix.find_first_not_of(suffix_letters) != std::string_view::npos)
-        return false;
-    name = file_name.substr(0, file_name.size() - suffix_length - 1);
-    return true;
+    const std::string_view name = file_name.substr(1, file_name.size() - 1 - marker.size() - suffix_length);
+    if (suffix.find_first_not_of(suffix_letters) != std::string_view::npos ||
+        file_name.substr(1 + name.size(), marker.size()) != marker)
+        return {};
+    return name;
 }
 
 std::error_code write_whole_file(const fs::path &path, std::string_view bytes, FileMode mode)
@@ -94,7 +96,7 @@ std::error_code write_whole_file(const fs::path &path, std::string_view bytes, F
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0)
         return last_error();
-    remove_leftovers(folder, [&](std::string_view of) { return of == name; });
+    remove_leftovers(folder, [&](std::string_view file_name) { return leftover_of(file_name) == name; });
 
     const mode_t create_mode = mode == FileMode::owner_only ? 0600 : 0666;
     std::string temporary;
@@ -112,8 +114,8 @@ std::error_code write_whole_file(const fs::path &path, std::string_view bytes, F
         }
         // Held until the rename: a write killed before it leaves a file
         // that no one holds, which the next write removes.
-        struct stat made {
-        }, named{};
+        struct stat made { };
+        struct stat named { };
         if (::flock(file.fd, LOCK_EX) != 0 || ::fstat(file.fd, &made) != 0) {
             const std::error_code error = last_error();
             ::unlinkat(dir.fd, temporary.c_str(), 0);
@@ -147,7 +149,7 @@ std::error_code write_whole_file(const fs::path &path, std::string_view bytes, F
     return {};
 }
 
-int remove_leftovers(const fs::path &folder, const std::function<bool(std::string_view name)> &of_name)
+int remove_leftovers(const fs::path &folder, const std::function<bool(std::string_view file_name)> &is_leftover)
 {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0)
@@ -161,12 +163,11 @@ int remove_leftovers(const fs::path &folder, const std::function<bool(std::strin
     }
     int removed = 0;
     while (const dirent *entry = ::readdir(entries)) {
-        std::string_view name;
-        if (!is_leftover_name(entry->d_name, name) || !of_name(name))
+        if (!is_leftover(entry->d_name))
             continue;
         Fd leftover(::openat(dir.fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat held {
-        }, named{};
+        struct stat held { };
+        struct stat named { };
         if (leftover.fd < 0 || ::fstat(leftover.fd, &held) != 0 || !S_ISREG(held.st_mode))
             continue;
         // A write under way holds its file: left alone.

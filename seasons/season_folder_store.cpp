@@ -34,9 +34,33 @@ bool make_newest(const fs::path &folder, const fs::path &file)
     return !error;
 }
 
+// A name a feed's copy is stored under, "feed-<16 hex digits>.ics"
+// (feeds/feed_url.h): never a name of the user's.
+bool is_feed_copy_shape(std::string_view name)
+{
+    constexpr std::string_view head = "feed-", tail = ".ics";
+    return name.size() == head.size() + 16 + tail.size() && name.starts_with(head) && name.ends_with(tail) &&
+           name.substr(head.size(), 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// What the stores' own writes leave, and what the copies of feeds were left
+// as before ("feed-….ics.Ab3dE9"); a name like "2026.ics.backup" may be the
+// user's and stays.
+bool is_season_leftover(std::string_view file_name)
+{
+    if (const std::string_view name = leftover_of(file_name); !name.empty())
+        return is_season_file_name(fs::path(name));
+    constexpr std::size_t suffix = 7; // ".Ab3dE9"
+    return file_name.size() > suffix && file_name[file_name.size() - suffix] == '.' &&
+           is_feed_copy_shape(file_name.substr(0, file_name.size() - suffix)) &&
+           file_name.substr(file_name.size() - suffix + 1)
+                   .find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") ==
+               std::string_view::npos;
+}
+
 void remove_season_leftovers(const fs::path &folder)
 {
-    remove_leftovers(folder, [](std::string_view name) { return is_season_file_name(fs::path(name)); });
+    remove_leftovers(folder, is_season_leftover);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // file, never a mixed one, and a store waits for another at most
 // store_lock_wait. The same bytes again are not rewritten. Under the lock,
 // the leftovers of stores that were killed before their rename
-// ("2026.ics.Ab3dE9") are removed from the folder.
+// (".2026.ics.toriv-Ab3dE9", and "feed-….ics.Ab3dE9" as copies of feeds
+// were once written) are removed from the folder.
 //
 // Example: store_in_season_folder(bytes, "~/.local/share/toriv/seasons",
 // "2026.ics", StoredRank::newest) on a full disk gives outcome failed,

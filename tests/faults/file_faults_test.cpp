@@ -455,22 +455,24 @@ TEST(FileFaults, LeftoversOfAKilledWriteGoAtTheNextRun)
     const fs::path top = scratch.path();
     for (const char *folder : {"config", "seasons", "cache"})
         fs::create_directories(top / folder);
-    const std::set<std::string> kept = {"seasons/notes.txt.Ab3dE9", "seasons/2026.ics.tmp", "seasons/feed.ics.Ab3dE",
-                                        "config/other.txt.Ab3dE9"};
+    // Names a user may give: never taken for leftovers.
+    const std::set<std::string> kept = {"seasons/notes.txt.Ab3dE9", "seasons/2026.ics.backup",
+                                        "seasons/2026.ics.tmp",     "seasons/.notes.txt.toriv-Ab3dE9",
+                                        "config/feeds.txt.backup",  "ichi.txt.backup"};
     for (const std::string &name : kept)
         write_bytes(top / name, "not the program's");
-    for (const char *name : {"seasons/2026.ics.Ab3dE9",
-                             "seasons/"
-                             "feed-0123456789abcdef.ics.x9Y8z7",
-                             "config/feeds.txt.Qq1Ww2", "cache/seasons.cache.Zz0Yy1", "ichi.txt.Mm2Nn3"})
+    // A copy of a feed, as it was once left, and what the writes leave now.
+    for (const char *name :
+         {"seasons/feed-0123456789abcdef.ics.x9Y8z7", "seasons/.2026.ics.toriv-Ab3dE9",
+          "config/.feeds.txt.toriv-Qq1Ww2", "cache/.seasons.cache.toriv-Zz0Yy1", ".ichi.txt.toriv-Mm2Nn3"})
         write_bytes(top / name, "cut sh");
-    Holder busy = hold(top / "seasons/2025.ics.Busy00");
+    Holder busy = hold(top / "seasons/.2025.ics.toriv-Busy00");
     ASSERT_GT(busy.pid, 0);
 
     clean_season_folder(top / "seasons"); // the window's start
-    EXPECT_FALSE(fs::exists(top / "seasons/2026.ics.Ab3dE9"));
+    EXPECT_FALSE(fs::exists(top / "seasons/.2026.ics.toriv-Ab3dE9"));
     EXPECT_FALSE(fs::exists(top / "seasons/feed-0123456789abcdef.ics.x9Y8z7"));
-    EXPECT_TRUE(fs::exists(top / "seasons/2025.ics.Busy00"));
+    EXPECT_TRUE(fs::exists(top / "seasons/.2025.ics.toriv-Busy00"));
 
     EXPECT_TRUE(change_feed_record(top / "config/feeds.txt", [](auto &all) { all = feeds(1, "f"); }));
     fs::copy_file(season_files / "utc_2026.ics", top / "seasons/2026.ics");
@@ -478,7 +480,7 @@ TEST(FileFaults, LeftoversOfAKilledWriteGoAtTheNextRun)
     EXPECT_TRUE(write_position_file(QFile::decodeName((top / "ichi.txt").c_str()), {1500, 3000}));
     std::set<std::string> expected = kept;
     for (const char *name : {"config", "seasons", "cache", "config/feeds.txt", "seasons/2026.ics",
-                             "cache/seasons.cache", "ichi.txt", "seasons/2025.ics.Busy00"})
+                             "cache/seasons.cache", "ichi.txt", "seasons/.2025.ics.toriv-Busy00"})
         expected.insert(name);
     EXPECT_EQ(entries(top), expected);
 
@@ -487,7 +489,7 @@ TEST(FileFaults, LeftoversOfAKilledWriteGoAtTheNextRun)
     close(busy.release);
     waitpid(busy.pid, nullptr, 0);
     EXPECT_EQ(store_feed_copy("bytes", top / "seasons", feed_copy).outcome, CopyStored::written);
-    expected.erase("seasons/2025.ics.Busy00");
+    expected.erase("seasons/.2025.ics.toriv-Busy00");
     expected.insert("seasons/" + feed_copy);
     EXPECT_EQ(entries(top), expected);
 }

@@ -335,7 +335,7 @@ TEST(PositionFaults, KilledWhileWriting)
         // behind under a name of its own (removed at the next write);
         // nothing else may appear.
         for (const QString &name : entries(tmp.path())) {
-            ASSERT_TRUE(name == "ichi.txt" || (name.startsWith("ichi.txt.") && name.size() == 15))
+            ASSERT_TRUE(name == "ichi.txt" || (name.startsWith(".ichi.txt.toriv-") && name.size() == 22))
                 << "round " << round << ": " << name.toStdString();
         }
     }
