@@ -73,8 +73,9 @@ mkfifo "$work/config/toriv/feeds.txt"
 got=0
 out=$(env XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
     timeout 20 "$toriv" --subscriptions </dev/null) || got=$?
-[ "$got" -eq 0 ] && [ "$out" = "No subscriptions." ] ||
+if [ "$got" -ne 0 ] || [ "$out" != "No subscriptions." ]; then
     fail "--subscriptions with a FIFO as the record: status $got, '$out'"
+fi
 echo "ok: toriv --subscriptions with a FIFO as the record: 0, 'No subscriptions.'"
 
 # HOME=/ (a service, a container) gives no user's folders: nothing is made
