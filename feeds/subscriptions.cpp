@@ -16,11 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string years_of(const SeasonFile *copy)
+// The years of a copy, as the season cache holds it when it is unchanged
+// (the window read it), else read now.
+std::string years_of(const fs::path &copy, SeasonLibrary &copies)
 {
-    if (!copy)
+    std::error_code error;
+    if (!fs::is_regular_file(copy, error))
         return "no copy";
-    const auto years = season_years(*copy);
+    const auto years = season_years(copies.read_file(copy));
     if (years.empty())
         return "no season";
     const auto year = [](std::chrono::year y) { return std::to_string(static_cast<int>(y)); };
@@ -44,14 +47,11 @@ std::string when(std::chrono::sys_seconds time)
 std::string list_subscriptions(const fs::path &record, const fs::path &folder, const fs::path &cache)
 {
     const std::vector<Subscription> feeds = read_feed_record(record);
-    // Every copy read once, and none through libical again that the window
-    // has read already.
-    SeasonLibrary copies({folder}, cache, {}, CacheWrites::never);
-    copies.load();
+    SeasonLibrary copies({}, cache, {});
     std::string text;
     for (std::size_t i = 0; i < feeds.size(); ++i)
         text += std::to_string(i + 1) + "  " + shown_url(feeds[i].url) + "  " + when(feeds[i].last_success) + "  " +
-                years_of(copies.file_read(folder / feeds[i].copy)) + "\n";
+                years_of(folder / feeds[i].copy, copies) + "\n";
     std::vector<fs::path> unrecorded;
     for (const FoundSeasonFile &found : list_season_files({&folder, 1})) {
         const std::string name = found.path.filename().string();
@@ -61,7 +61,7 @@ std::string list_subscriptions(const fs::path &record, const fs::path &folder, c
     std::ranges::sort(unrecorded);
     for (const fs::path &copy : unrecorded)
         text += "-  " + copy.filename().string() + "  not subscribed (no record line names it)  " +
-                years_of(copies.file_read(copy)) + "\n";
+                years_of(copy, copies) + "\n";
     return text.empty() ? "No subscriptions.\n" : text;
 }
 

@@ -282,14 +282,20 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
     }
 }
 
-SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report, CacheWrites writes)
-    : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report)), writes_(writes)
+SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report)
+    : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report))
 { }
 
-const SeasonFile *SeasonLibrary::file_read(const fs::path &path) const
+SeasonFile SeasonLibrary::read_file(const fs::path &path)
 {
-    const auto known = known_.find(path.string());
-    return known == known_.end() ? nullptr : &known->second.file;
+    if (!cache_read_)
+        read_cache();
+    const std::optional<FileIdentity> identity = identity_of(path);
+    const FileIdentity id = identity.value_or(FileIdentity{});
+    auto known = known_.find(path.string());
+    if (!identity || known == known_.end() || known->second.identity != id)
+        known = known_.insert_or_assign(path.string(), Known{id, read_season_file_at(path), false}).first;
+    return known->second.file;
 }
 
 void SeasonLibrary::read_cache()
@@ -311,7 +317,7 @@ void SeasonLibrary::read_cache()
 
 void SeasonLibrary::write_cache() const
 {
-    if (cache_file_.empty() || writes_ == CacheWrites::never)
+    if (cache_file_.empty())
         return;
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
     for (const auto &[path, known] : known_) {

@@ -80,26 +80,21 @@ std::vector<FoundSeasonFile> list_season_files(std::span<const std::filesystem::
 std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files);
 std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text);
 
-// Whether a library writes its cache file: the window's does when it read a
-// file anew; one that only answers a question (the list of subscriptions)
-// reads it and leaves it for the window.
-enum class CacheWrites { when_read_anew, never };
-
 class SeasonLibrary {
 public:
     using Report = std::function<void(const std::string &line)>;
 
     // cache_file empty: no cache file. report gets each line about a bad file.
-    SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report,
-                  CacheWrites writes = CacheWrites::when_read_anew);
+    SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
 
     // Lists the folders, reads what changed since the last load, and gives
     // the seasons; the files in first rank before every folder.
     Seasons load(std::span<const SeasonFile> first = {});
 
-    // A file as the last load read it (or took it from the cache); none
-    // when that load did not find it.
-    const SeasonFile *file_read(const std::filesystem::path &path) const;
+    // One file, for a question about a few (the list of subscriptions): as
+    // the cache holds it when it is unchanged, else read now. Lists no
+    // folder and writes no cache.
+    SeasonFile read_file(const std::filesystem::path &path);
 
 private:
     struct Known {
@@ -114,7 +109,6 @@ private:
     std::vector<std::filesystem::path> folders_;
     std::filesystem::path cache_file_;
     Report report_;
-    CacheWrites writes_;
     std::map<std::string, Known> known_; // by path
     bool cache_read_ = false;
 };
