@@ -1,22 +1,22 @@
 #include "feed_driver.h"
 
-#include "feed_files.h"
+#include "feed_copy.h"
+#include "feed_lock.h"
 #include "feed_reasons.h"
+#include "feed_record_file.h"
 #include "feed_url.h"
 #include "fetch.h"
 #include "fetch_limits.h"
 #include "refresh_timing.h"
 #include "season_check.h"
 
+#include "files/regular_file.h"
 #include "seasons/problem_line.h"
-
-#include <QLockFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include <unistd.h>
@@ -73,12 +73,7 @@ void prepare_last_words(const std::string &url, FeedOutcome outcome, std::chrono
 
 std::string file_bytes(const fs::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    bytes.resize(feed_record_head_bytes);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return read_regular_file(path, feed_record_head_bytes).bytes;
 }
 
 // Why the folder of the record cannot take it; empty when it can.
@@ -178,7 +173,7 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
     }
     // Moved for good: onto another subscription's address, the two become
     // this one, once no other process fetches that one.
-    std::unique_ptr<QLockFile> other_lock;
+    FileLock other_lock;
     if (!answer.moved_to.empty()) {
         const std::vector<Subscription> feeds = read_feed_record(places.record);
         const auto other = std::ranges::find(feeds, answer.moved_to, &Subscription::url);

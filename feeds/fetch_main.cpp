@@ -13,7 +13,7 @@
 // failed or was refused (one line on stderr each, and its reason's line
 // on stdout for the window: feed_reason_line()), 2 for a bad command line.
 #include "feed_driver.h"
-#include "feed_files.h"
+#include "feed_record_file.h"
 #include "fetch_limits.h"
 
 #include "seasons/season_library.h"

@@ -2,6 +2,7 @@
 
 #include "feed_url.h"
 #include "seasons/season_file.h"
+#include "seasons/season_library.h"
 #include "seasons/season_store.h"
 #include "seasons/seasons.h"
 
@@ -15,12 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string years_of(const fs::path &copy)
+// The years of a copy, as the season cache holds it when it is unchanged
+// (the window read it), else read now.
+std::string years_of(const fs::path &copy, SeasonLibrary &copies)
 {
     std::error_code error;
     if (!fs::is_regular_file(copy, error))
         return "no copy";
-    const auto years = season_years(read_season_file_at(copy));
+    const auto years = season_years(copies.read_file(copy));
     if (years.empty())
         return "no season";
     const auto year = [](std::chrono::year y) { return std::to_string(static_cast<int>(y)); };
@@ -41,16 +44,25 @@ std::string when(std::chrono::sys_seconds time)
 
 } // namespace
 
-std::string list_subscriptions(const fs::path &record, const fs::path &folder)
+std::string list_subscriptions(const fs::path &record, const fs::path &folder, const fs::path &cache)
 {
     const std::vector<Subscription> feeds = read_feed_record(record);
-    if (feeds.empty())
-        return "No subscriptions.\n";
+    SeasonLibrary copies({}, cache, {});
     std::string text;
     for (std::size_t i = 0; i < feeds.size(); ++i)
         text += std::to_string(i + 1) + "  " + shown_url(feeds[i].url) + "  " + when(feeds[i].last_success) + "  " +
-                years_of(folder / feeds[i].copy) + "\n";
-    return text;
+                years_of(folder / feeds[i].copy, copies) + "\n";
+    std::vector<fs::path> unrecorded;
+    for (const FoundSeasonFile &found : list_season_files({&folder, 1})) {
+        const std::string name = found.path.filename().string();
+        if (is_feed_copy_name(name) && std::ranges::find(feeds, name, &Subscription::copy) == feeds.end())
+            unrecorded.push_back(found.path);
+    }
+    std::ranges::sort(unrecorded);
+    for (const fs::path &copy : unrecorded)
+        text += "-  " + copy.filename().string() + "  not subscribed (no record line names it)  " +
+                years_of(copy, copies) + "\n";
+    return text.empty() ? "No subscriptions.\n" : text;
 }
 
 Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const fs::path &folder)

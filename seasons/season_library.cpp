@@ -1,5 +1,8 @@
 #include "season_library.h"
 
+#include "files/regular_file.h"
+#include "files/user_folders.h"
+#include "files/whole_file.h"
 #include "season_reader_version.h"
 #include "seasons/problem_line.h"
 
@@ -8,14 +11,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
 #include <tuple>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace toriv {
 
@@ -29,15 +30,6 @@ namespace {
 constexpr std::string_view cache_header = "toriv season cache 5 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
-
-fs::path env_path(const char *name)
-{
-    const char *value = std::getenv(name);
-    if (!value || !*value)
-        return {};
-    fs::path path(value);
-    return path.is_absolute() ? path : fs::path{}; // relative ones are ignored, as XDG asks
-}
 
 std::optional<FileIdentity> identity_of(const fs::path &path)
 {
@@ -187,12 +179,8 @@ std::optional<std::vector<FileGrandPrix>> read_grands_prix(CacheReader &in)
 
 fs::path user_season_folder()
 {
-    fs::path data_home = env_path("XDG_DATA_HOME");
-    if (data_home.empty()) {
-        if (const fs::path home = env_path("HOME"); !home.empty())
-            data_home = home / ".local/share";
-    }
-    return data_home.empty() ? fs::path{} : data_home / "toriv/seasons";
+    const fs::path data = user_folders().data;
+    return data.empty() ? fs::path{} : data / "seasons";
 }
 
 std::vector<fs::path> default_season_folders(const fs::path &exe_dir)
@@ -227,14 +215,8 @@ std::vector<fs::path> default_season_folders(const fs::path &exe_dir)
 
 fs::path default_season_cache()
 {
-    fs::path cache_home = env_path("XDG_CACHE_HOME");
-    if (cache_home.empty()) {
-        const fs::path home = env_path("HOME");
-        if (home.empty())
-            return {};
-        cache_home = home / ".cache";
-    }
-    return cache_home / "toriv/seasons.cache";
+    const fs::path cache = user_folders().cache;
+    return cache.empty() ? fs::path{} : cache / "seasons.cache";
 }
 
 bool is_season_file_name(const fs::path &name)
@@ -327,22 +309,29 @@ SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file,
     : folders_(std::move(folders)), cache_file_(std::move(cache_file)), report_(std::move(report))
 { }
 
+SeasonFile SeasonLibrary::read_file(const fs::path &path)
+{
+    if (!cache_read_)
+        read_cache();
+    const std::optional<FileIdentity> identity = identity_of(path);
+    const FileIdentity id = identity.value_or(FileIdentity{});
+    auto known = known_.find(path.string());
+    if (!identity || known == known_.end() || known->second.identity != id)
+        known = known_.insert_or_assign(path.string(), Known{id, read_season_file_at(path), false}).first;
+    return known->second.file;
+}
+
 void SeasonLibrary::read_cache()
 {
     cache_read_ = true;
     if (cache_file_.empty())
         return;
-    std::ifstream in(cache_file_, std::ios::binary);
-    if (!in)
+    // Only a regular file, never waited for; a cache bigger than the bound
+    // was not written by the program.
+    const RegularFile read = read_regular_file(cache_file_, max_cache_bytes);
+    if (read.outcome != RegularFile::Outcome::read || !read.whole)
         return;
-    // Read in pieces, so that what is read is what the file holds, up to
-    // the bound.
-    std::string text;
-    char piece[64 * 1024];
-    while (text.size() <= max_cache_bytes && in.read(piece, sizeof piece).gcount() > 0)
-        text.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > max_cache_bytes)
-        return;
+    const std::string &text = read.bytes;
     if (auto files = parse_season_cache(text)) {
         for (auto &[path, entry] : *files)
             known_[path] = Known{entry.first, std::move(entry.second), false};
@@ -360,24 +349,11 @@ void SeasonLibrary::write_cache() const
     }
     const std::string text = format_season_cache(files);
 
-    // Written whole beside the cache and renamed over it: a reader never
-    // meets half a cache. A cache that cannot be written costs only time.
+    // Written whole: a reader never meets half a cache. A cache that cannot
+    // be written costs only time.
     std::error_code error;
     fs::create_directories(cache_file_.parent_path(), error);
-    fs::path temporary = cache_file_;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return;
-        }
-    }
-    fs::rename(temporary, cache_file_, error);
-    if (error)
-        fs::remove(temporary, error);
+    write_whole_file(cache_file_, text);
 }
 
 Seasons SeasonLibrary::load(std::span<const SeasonFile> first)

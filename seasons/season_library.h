@@ -35,8 +35,8 @@
 
 namespace toriv {
 
-// The user's own season folder, where added seasons are stored; empty when
-// neither XDG_DATA_HOME nor HOME gives one.
+// The user's own season folder, where added seasons are stored: "seasons"
+// in the user's data folder (files/user_folders.h); empty when there is none.
 std::filesystem::path user_season_folder();
 
 // The season folders of the environment, in order of precedence: the user's
@@ -48,8 +48,8 @@ std::filesystem::path user_season_folder();
 // XDG_DATA_DIRS is empty of usable folders.
 std::vector<std::filesystem::path> default_season_folders(const std::filesystem::path &exe_dir = {});
 
-// The cache file of the environment; empty when neither XDG_CACHE_HOME nor
-// HOME gives one.
+// The cache file of the environment, in the user's cache folder
+// (files/user_folders.h); empty when there is none.
 std::filesystem::path default_season_cache();
 
 // Whether a file name is a season file's: ".ics" in any case.
@@ -90,6 +90,11 @@ public:
     // Lists the folders, reads what changed since the last load, and gives
     // the seasons; the files in first rank before every folder.
     Seasons load(std::span<const SeasonFile> first = {});
+
+    // One file, for a question about a few (the list of subscriptions): as
+    // the cache holds it when it is unchanged, else read now. Lists no
+    // folder and writes no cache.
+    SeasonFile read_file(const std::filesystem::path &path);
 
 private:
     struct Known {

@@ -14,10 +14,11 @@ namespace toriv {
 
 using namespace std::chrono;
 
-std::vector<year> season_years(const SeasonFile &file)
+namespace {
+
+std::vector<year> years_of(const Seasons &seasons)
 {
     std::vector<year> years;
-    const Seasons seasons = Seasons::from_files({&file, 1});
     for (const GrandPrixDays &grand_prix : seasons.grands_prix())
         years.push_back(year_month_day{grand_prix.first}.year());
     // (std::ranges::unique's subrange does not build with clang 14 over
@@ -26,8 +27,6 @@ std::vector<year> season_years(const SeasonFile &file)
     years.erase(std::unique(years.begin(), years.end()), years.end());
     return years;
 }
-
-namespace {
 
 std::string years_name(std::span<const year> years)
 {
@@ -54,10 +53,9 @@ std::string hash_digits(std::string_view text)
 constexpr std::size_t longest_stored_name = 120;
 
 // Whether the file is a season of one of its years.
-bool holds_a_season(const SeasonFile &file)
+bool holds_a_season(const Seasons &seasons)
 {
     std::map<year, std::size_t> per_year;
-    const Seasons seasons = Seasons::from_files({&file, 1});
     for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
         if (++per_year[year_month_day{grand_prix.first}.year()] >= season_grands_prix)
             return true;
@@ -65,18 +63,14 @@ bool holds_a_season(const SeasonFile &file)
     return false;
 }
 
-} // namespace
-
-std::string stored_season_name(const SeasonFile &file)
+std::string stored_name(const Seasons &seasons, std::span<const year> years)
 {
-    const std::vector<year> years = season_years(file);
     if (years.empty())
         return {};
     std::string name = years_name(years);
-    if (holds_a_season(file))
+    if (holds_a_season(seasons))
         return name + ".ics";
     std::vector<std::string> slugs;
-    const Seasons seasons = Seasons::from_files({&file, 1});
     for (const GrandPrixDays &grand_prix : seasons.grands_prix()) {
         std::string slug = grand_prix_slug(grand_prix.name);
         if (slug.empty())
@@ -90,6 +84,26 @@ std::string stored_season_name(const SeasonFile &file)
     if (joined.size() > longest_stored_name)
         joined = "-gp-" + hash_digits(joined);
     return name + joined + ".ics";
+}
+
+} // namespace
+
+StoredSeason stored_season(const SeasonFile &file)
+{
+    const Seasons seasons = Seasons::from_files({&file, 1});
+    StoredSeason stored{years_of(seasons), {}};
+    stored.name = stored_name(seasons, stored.years);
+    return stored;
+}
+
+std::vector<year> season_years(const SeasonFile &file)
+{
+    return years_of(Seasons::from_files({&file, 1}));
+}
+
+std::string stored_season_name(const SeasonFile &file)
+{
+    return stored_season(file).name;
 }
 
 Reason refused_by_name(const std::filesystem::path &path)
@@ -106,13 +120,18 @@ Reason refused_by_name(const std::filesystem::path &path)
     return {Refusal::not_ics_name};
 }
 
-Reason unusable_reason(const SeasonFile &file)
+Reason unusable_reason(const SeasonFile &file, const StoredSeason &stored)
 {
     if (!file.refused.empty())
         return file.refused;
-    if (season_years(file).empty())
+    if (stored.years.empty())
         return {Refusal::only_built_in_seasons};
     return {};
+}
+
+Reason unusable_reason(const SeasonFile &file)
+{
+    return file.refused.empty() ? unusable_reason(file, stored_season(file)) : file.refused;
 }
 
 std::optional<year_month> next_grand_prix_month(const Seasons &seasons, year_month_day today)

@@ -35,10 +35,17 @@
 
 namespace toriv {
 
-// The years a season file gives to the calendar, ascending.
-std::vector<std::chrono::year> season_years(const SeasonFile &file);
+// What a file gives to the calendar and is stored as, from one season view
+// of it: its years, ascending, and the name it is stored under (empty for
+// no year).
+struct StoredSeason {
+    std::vector<std::chrono::year> years;
+    std::string name;
+};
+StoredSeason stored_season(const SeasonFile &file);
 
-// The name the file is stored under; empty for no year.
+// The same, one at a time.
+std::vector<std::chrono::year> season_years(const SeasonFile &file);
 std::string stored_season_name(const SeasonFile &file);
 
 // Why a file cannot be added: its name (a ".vcs" file, a name that is not a
@@ -46,6 +53,7 @@ std::string stored_season_name(const SeasonFile &file);
 // empty when it can.
 Reason refused_by_name(const std::filesystem::path &path);
 Reason unusable_reason(const SeasonFile &file);
+Reason unusable_reason(const SeasonFile &file, const StoredSeason &stored);
 
 // The month of the first Grand Prix whose last day is today or later;
 // nothing when every one has ended.

@@ -5,7 +5,8 @@
 # options still reach Qt. With no display to open, an option that reaches Qt
 # shows in what Qt says before the program exits with status 1.
 # Addresses: file:// is the file it names, "f1:2026.ics" stays a file, and
-# the subscriptions are listed and removed by address or number.
+# the subscriptions are listed and removed by address or number. A FIFO as
+# the record hangs nothing; HOME=/ makes no folder at the root.
 #   command_line_test.sh TORIV VERSION SEASON_FILES
 set -eu
 toriv=$1
@@ -65,3 +66,26 @@ done <<END
 1|stderr|toriv: /nonexistent/F1 2026.ics: cannot be read|file:///nonexistent/F1%202026.ics -platform nosuch
 END
 [ "$failures" -eq 0 ] || fail "$failures of the command lines above"
+
+# A FIFO where the record should be is never waited for.
+mkdir -p "$work/config/toriv"
+mkfifo "$work/config/toriv/feeds.txt"
+got=0
+out=$(env XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
+    timeout 20 "$toriv" --subscriptions </dev/null) || got=$?
+if [ "$got" -ne 0 ] || [ "$out" != "No subscriptions." ]; then
+    fail "--subscriptions with a FIFO as the record: status $got, '$out'"
+fi
+echo "ok: toriv --subscriptions with a FIFO as the record: 0, 'No subscriptions.'"
+
+# HOME=/ (a service, a container) gives no user's folders: nothing is made
+# at the root of the machine, and a file opened is shown, not stored.
+made_before=$(ls -d /.local /.config /.cache 2>/dev/null || true)
+got=0
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY HOME=/ \
+    "$toriv" "$season" -platform nosuch >"$work/stdout" 2>"$work/stderr" </dev/null || got=$?
+grep -qF "there is no season folder" "$work/stderr" ||
+    fail "HOME=/: the opened file's line does not say there is no season folder: $(cat "$work/stderr")"
+[ "$(ls -d /.local /.config /.cache 2>/dev/null || true)" = "$made_before" ] ||
+    fail "HOME=/: a folder was made at the root"
+echo "ok: HOME=/ makes nothing at the root and stores no season"

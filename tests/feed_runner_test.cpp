@@ -3,7 +3,7 @@
 // after another and the due feeds; a refused first subscription reported
 // in Japanese, a good one reported for the move to its next Grand Prix.
 // The real toriv-fetch against a server is tests/feed_server_test.py.
-#include "feeds/feed_files.h"
+#include "feeds/feed_record_file.h"
 #include "feeds/feed_url.h"
 #include "window/feed_runner.h"
 

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "feeds/feed_url.h"
+#include "files/user_folders.h"
 #include "seasons/season_library.h"
 
 #include <algorithm>
@@ -102,8 +103,9 @@ std::string usage()
            "Each FILE is read as a season (iCalendar, as calendar sites publish it) and\n"
            "stored by the years it holds, as 2026.ics or 2025-2026.ics, in\n"
            "  " +
-           (folder.empty() ? std::string("the season folder (none: neither XDG_DATA_HOME nor HOME is set)")
-                           : folder.string()) +
+           (folder.empty()
+                ? std::string("the season folder (none: ") + no_user_folder_reason(&UserFolders::data) + ")"
+                : folder.string()) +
            "\n"
            "replacing the stored file of the same years; the window then opens on the\n"
            "month of the next Grand Prix of those seasons. A file that cannot be added is\n"

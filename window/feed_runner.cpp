@@ -1,7 +1,7 @@
 #include "feed_runner.h"
 
-#include "feeds/feed_files.h"
 #include "feeds/feed_reasons.h"
+#include "feeds/feed_record_file.h"
 #include "feeds/feed_url.h"
 #include "feeds/refresh_timing.h"
 #include "seasons/problem_line.h"

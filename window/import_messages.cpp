@@ -1,5 +1,6 @@
 #include "import_messages.h"
 
+#include "files/user_folders.h"
 #include "seasons/problem_line.h"
 #include "window/path_text.h"
 
@@ -47,7 +48,7 @@ ImportProblem not_stored_problem(const fs::path &file, const fs::path &folder, s
 {
     const QString name = from_path(file.filename());
     const std::string where =
-        folder.empty() ? "there is no season folder (neither XDG_DATA_HOME nor HOME is set)"
+        folder.empty() ? std::string("there is no season folder (") + no_user_folder_reason(&UserFolders::data) + ")"
                        : "the season folder " + folder.string() + " " + what + " (" + error.message() + ")";
     const QString why = folder.empty()
                             ? QStringLiteral("%1 を保存できませんでした (シーズンのフォルダがありません)").arg(name)

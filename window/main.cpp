@@ -1,4 +1,6 @@
 #include "feeds/subscriptions.h"
+#include "files/user_folders.h"
+#include "seasons/season_folder_store.h"
 #include "seasons/utf8_locale.h"
 #include "window/app_setup.h"
 #include "window/command_line.h"
@@ -11,7 +13,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -33,7 +34,10 @@ int main(int argc, char *argv[])
                      toriv::usage().c_str());
         return toriv::usage_error_status;
     case toriv::CommandLine::Action::subscriptions:
-        std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder()).c_str(), stdout);
+        std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder(),
+                                             toriv::default_season_cache())
+                       .c_str(),
+                   stdout);
         return 0;
     case toriv::CommandLine::Action::unsubscribe: {
         const auto done =
@@ -56,7 +60,9 @@ int main(int argc, char *argv[])
     toriv::show_import_problems(import);
 
     const QString position_file = toriv::choose_position_file(
-        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QCoreApplication::applicationDirPath(), QFile::decodeName(toriv::user_folders().config.c_str()));
+    // What stores killed before their rename left behind goes at the start.
+    toriv::clean_season_folder(toriv::user_season_folder());
     // The watch starts before the window's first load, so that a change
     // made while the seasons are read is followed too. It reports from the
     // event loop, when the window exists.

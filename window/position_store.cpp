@@ -1,9 +1,13 @@
 #include "position_store.h"
 
+#include "files/regular_file.h"
+#include "files/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -60,6 +64,31 @@ bool is_usable_config_dir(const QString &dir)
     return path != QLatin1String("/") && !path.startsWith(QLatin1String("/."));
 }
 
+// The file a symbolic link at path leads to, followed link by link: the
+// user who keeps ichi.txt as a link into another folder keeps the link, and
+// the file it names is replaced. A loop, or a link that cannot be read, is
+// replaced itself.
+std::filesystem::path followed(const std::filesystem::path &path)
+{
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(at, error))
+            return at;
+        const fs::path target = fs::read_symlink(at, error);
+        if (error)
+            return path;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return path;
+}
+
+std::filesystem::path to_path(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
 } // namespace
 
 QString choose_position_file(const QString &program_dir, const QString &config_dir, uid_t user)
@@ -79,11 +108,13 @@ QString choose_position_file(const QString &program_dir, const QString &config_d
 
 std::optional<PlaceTwips> read_position_file(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return std::nullopt;
-    const QByteArray head = file.read(position_head_bytes);
-    return parse_position(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    // Never waits on what stands there: a FIFO holds no place.
+    const RegularFile read = read_regular_file(to_path(path), position_head_bytes);
+    if (read.outcome != RegularFile::Outcome::read)
+        return std::nullopt;
+    return parse_position(read.bytes);
 }
 
 bool write_position_file(const QString &path, PlaceTwips place)
@@ -91,19 +122,7 @@ bool write_position_file(const QString &path, PlaceTwips place)
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string text = format_position(place);
-    // The flush is checked here: QSaveFile::commit() in Qt 6.4 ignores a
-    // failed flush of its buffer (a full disk) and renames the short
-    // temporary file over the old one.
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !write_whole_file(followed(to_path(path)), format_position(place));
 }
 
 } // namespace toriv

@@ -12,8 +12,10 @@
 // /home/ann/src/toriv/build/dev/ichi.txt; /usr/bin run by ann keeps
 // /home/ann/.config/toriv/ichi.txt, and run by root /root/.config/toriv/ichi.txt.
 //
-// A write replaces the whole file at once (a temporary file renamed over the
-// old one), so a crash or a full disk never leaves it empty or cut short.
+// A write replaces the whole file at once (files/whole_file.h), so a crash
+// or a full disk never leaves it empty or cut short. A symbolic link at the
+// path is followed to the file it names, which is replaced in its own
+// folder: the link stays, and its target's mode is never changed.
 #pragma once
 
 #include "position_format.h"

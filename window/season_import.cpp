@@ -1,8 +1,8 @@
 #include "season_import.h"
 
+#include "seasons/season_folder_store.h"
 #include "seasons/season_store.h"
 #include "seasons/seasons.h"
-#include "window/season_folder_store.h"
 
 #include <algorithm>
 
@@ -28,20 +28,22 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         }
         const std::string bytes = std::move(read.bytes);
         SeasonFile file = read_season_file(bytes);
-        if (const Reason reason = unusable_reason(file); !reason.empty()) {
+        // One season view of the file answers what it holds and its name.
+        const StoredSeason stored = stored_season(file);
+        if (const Reason reason = unusable_reason(file, stored); !reason.empty()) {
             import.problems.push_back(refused_problem(path, reason, file.skipped));
             continue;
         }
         if (auto skipped = skipped_problem(path, file))
             import.problems.push_back(std::move(*skipped));
 
-        std::optional<StoreError> failed;
+        SeasonStored store;
         if (folder.empty())
-            failed = StoreError{std::make_error_code(std::errc::no_such_file_or_directory), ""};
+            store.error = std::make_error_code(std::errc::no_such_file_or_directory);
         else
-            failed = store_season(bytes, folder, stored_season_name(file));
-        if (failed) {
-            import.problems.push_back(not_stored_problem(path, folder, failed->error, failed->what));
+            store = store_in_season_folder(bytes, folder, stored.name, StoredRank::newest);
+        if (store.outcome == SeasonStored::Outcome::failed) {
+            import.problems.push_back(not_stored_problem(path, folder, store.error, store.what));
             import.unstored.insert(import.unstored.begin(), file);
         }
         added.push_back(std::move(file));

@@ -2,7 +2,7 @@
 // "Open with" runs it for a downloaded season.
 //
 // Each file is read once, as the season folders are, and a usable one is
-// stored in the user's season folder (window/season_folder_store.h) under
+// stored in the user's season folder (seasons/season_folder_store.h) under
 // the name its Grands Prix give it (seasons/season_store.h): a season
 // replaces the stored season of the same years, a file of a few races only
 // the stored file of the same races. A file that cannot be added (its name,

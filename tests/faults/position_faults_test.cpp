@@ -5,9 +5,9 @@
 // failed write says so and leaves the previous file exactly as it was, and
 // the file on disk is always one whole place, never a mix or a cut.
 //
-// Symbolic links are followed, on reading and on writing alike (Qt 6.4's
-// QSaveFile resolves the link and replaces its target through a temporary
-// file in the target's folder): a user who keeps ichi.txt as a link into
+// Symbolic links are followed, on reading and on writing alike (the write
+// resolves the link and replaces its target through a temporary file in the
+// target's folder): a user who keeps ichi.txt as a link into
 // another folder keeps the link, and the file it points to holds the place.
 // A dangling link gets its target created on the first close when the
 // target's folder exists; otherwise the file goes to the configuration
@@ -331,11 +331,11 @@ TEST(PositionFaults, KilledWhileWriting)
         const std::string bytes = read_bytes(path);
         ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << "round " << round << ": '" << bytes << "'";
         seen.insert(bytes);
-        // A kill between QSaveFile's link of its unnamed temporary file and
-        // the rename over ichi.txt leaves that temporary file behind under a
-        // name of its own; nothing else may appear.
+        // A kill before the rename over ichi.txt leaves the temporary file
+        // behind under a name of its own (removed at the next write);
+        // nothing else may appear.
         for (const QString &name : entries(tmp.path())) {
-            ASSERT_TRUE(name == "ichi.txt" || (name.startsWith("ichi.txt.") && name.size() == 15))
+            ASSERT_TRUE(name == "ichi.txt" || (name.startsWith(".ichi.txt.toriv-") && name.size() == 22))
                 << "round " << round << ": " << name.toStdString();
         }
     }

@@ -1,0 +1,51 @@
+#include "user_folders.h"
+
+#include <cstdlib>
+
+namespace toriv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An absolute folder below the top of the file system, or nothing.
+fs::path usable(const char *value)
+{
+    if (!value || value[0] != '/')
+        return {};
+    fs::path path = fs::path(value).lexically_normal();
+    if (path.has_filename() == false)
+        path = path.parent_path(); // "/home/ann/" as "/home/ann"
+    return path == "/" ? fs::path{} : path;
+}
+
+fs::path own_folder(const char *xdg_variable, const char *below_home)
+{
+    fs::path base = usable(std::getenv(xdg_variable));
+    if (base.empty()) {
+        const fs::path home = usable(std::getenv("HOME"));
+        if (home.empty())
+            return {};
+        base = home / below_home;
+    }
+    return base / "toriv";
+}
+
+} // namespace
+
+UserFolders user_folders()
+{
+    return {own_folder("XDG_DATA_HOME", ".local/share"), own_folder("XDG_CONFIG_HOME", ".config"),
+            own_folder("XDG_CACHE_HOME", ".cache")};
+}
+
+const char *no_user_folder_reason(fs::path UserFolders::*which)
+{
+    if (which == &UserFolders::data)
+        return "neither XDG_DATA_HOME nor HOME names a usable folder";
+    if (which == &UserFolders::config)
+        return "neither XDG_CONFIG_HOME nor HOME names a usable folder";
+    return "neither XDG_CACHE_HOME nor HOME names a usable folder";
+}
+
+} // namespace toriv

@@ -1,0 +1,37 @@
+// The user's own folders: where the program keeps its data (the season
+// folder), its configuration (the subscription record, the position file of
+// an installed copy) and its cache. The one place that decides them; every
+// part of the program asks here.
+//
+// Each is $XDG_DATA_HOME, $XDG_CONFIG_HOME or $XDG_CACHE_HOME when that is
+// an absolute folder, else ~/.local/share, ~/.config or ~/.cache, then
+// "toriv". A folder is usable when it is absolute and not the top of the
+// file system: a relative value is ignored, as XDG asks, and HOME unset,
+// relative or "/" (a service, a container) gives no user's folders at all,
+// never /.local, /.config or /.cache at the root of the machine. Without a
+// folder the program keeps nothing of that kind: no season is stored, no
+// subscription is made, no cache and no position file are written.
+//
+// Example: HOME=/home/ann and XDG_CACHE_HOME=/var/tmp/ann give
+// /home/ann/.local/share/toriv, /home/ann/.config/toriv and
+// /var/tmp/ann/toriv; HOME=/ alone gives three empty paths.
+#pragma once
+
+#include <filesystem>
+
+namespace toriv {
+
+struct UserFolders {
+    std::filesystem::path data;   // empty when none is usable
+    std::filesystem::path config; // empty when none is usable
+    std::filesystem::path cache;  // empty when none is usable
+};
+
+// The program's own folders in the user's, from the environment.
+UserFolders user_folders();
+
+// The English words for a missing folder, for the line that says why
+// nothing was kept: "neither XDG_CONFIG_HOME nor HOME names a usable folder".
+const char *no_user_folder_reason(std::filesystem::path UserFolders::*which);
+
+} // namespace toriv
