@@ -96,6 +96,21 @@ StoredSeason stored_season(const SeasonFile &file)
     return stored;
 }
 
+bool covers(const SeasonFile &added, const SeasonFile &stored)
+{
+    const SeasonFile both[] = {added, stored};
+    return Seasons::from_files(both) == Seasons::from_files({&added, 1});
+}
+
+std::string numbered_season_name(const std::string &name, int n)
+{
+    if (n <= 1)
+        return name;
+    const std::string_view ics = ".ics";
+    const std::string stem = name.ends_with(ics) ? name.substr(0, name.size() - ics.size()) : name;
+    return stem + '-' + std::to_string(n) + std::string(ics);
+}
+
 std::vector<year> season_years(const SeasonFile &file)
 {
     return years_of(Seasons::from_files({&file, 1}));

@@ -44,6 +44,17 @@ struct StoredSeason {
 };
 StoredSeason stored_season(const SeasonFile &file);
 
+// Whether added, stored over a stored file, loses nothing of it: what the
+// two show together, added ranked first, is what added shows alone (the
+// rule of seasons.h decides). A newer copy of the same feed covers its old
+// copy, a race it calls off included; a feed of the sprint weekends does not
+// cover the user's whole season, which must then stay beside it.
+bool covers(const SeasonFile &added, const SeasonFile &stored);
+
+// The n-th name an added file may take when the files under the earlier ones
+// hold what it does not cover: "2026.ics", then "2026-2.ics", "2026-3.ics"…
+std::string numbered_season_name(const std::string &name, int n);
+
 // The same, one at a time.
 std::vector<std::chrono::year> season_years(const SeasonFile &file);
 std::string stored_season_name(const SeasonFile &file);

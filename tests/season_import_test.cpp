@@ -76,6 +76,21 @@ QByteArray with_bad_event(QByteArray text)
     return text;
 }
 const QByteArray june_2026_bad_event = with_bad_event(june_2026);
+// A season of eight, and a feed of four of its weekends (as a site's
+// "sprint weekends only" download gives): four make a season's name, yet
+// the feed is not the whole season.
+const QByteArray eight = weekends({{"20260306", "Australian Grand Prix"},
+                                   {"20260313", "Chinese Grand Prix"},
+                                   {"20260320", "Japanese Grand Prix"},
+                                   {"20260327", "Bahrain Grand Prix"},
+                                   {"20260403", "Saudi Arabian Grand Prix"},
+                                   {"20260410", "Miami Grand Prix"},
+                                   {"20260417", "Emilia Romagna Grand Prix"},
+                                   {"20260424", "Monaco Grand Prix"}});
+const QByteArray four_of_eight = weekends({{"20260313", "Chinese Grand Prix"},
+                                           {"20260327", "Bahrain Grand Prix"},
+                                           {"20260410", "Miami Grand Prix"},
+                                           {"20260424", "Monaco Grand Prix"}});
 const QByteArray atlantis = weekends({{"20261009", "Grand Prix of Atlantis"}});
 const QByteArray built_in_only = weekends({{"20090522", "Monaco Grand Prix"}});
 const QByteArray meeting = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Office//EN\r\nMETHOD:REQUEST\r\n"
@@ -171,6 +186,18 @@ private slots:
                      {"2026-japanese.ics", japan_moved},
                      {"2026-japanese-las-vegas.ics", japan}}
             << std::optional(2026y / October) << QString();
+        QTest::newRow("a feed of some weekends never replaces the user's whole season")
+            << Files{{"2026.ics", eight}} << std::vector<Given>{{"sprints.ics", four_of_eight}}
+            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March)
+            << QString();
+        QTest::newRow("that feed again replaces its own copy beside the season")
+            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}}
+            << std::vector<Given>{{"sprints (1).ics", four_of_eight}}
+            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March)
+            << QString();
+        QTest::newRow("the whole season over a feed of some of its weekends replaces it")
+            << Files{{"2026.ics", four_of_eight}} << std::vector<Given>{{"f1.ics", eight}}
+            << Files{{"2026.ics", eight}} << std::optional(2026y / March) << QString();
         QTest::newRow("a file of a few races is named by all of them, in the order of their days")
             << Files{} << std::vector<Given>{{"f1.ics", japan_and_vegas}}
             << Files{{"2026-japanese-las-vegas.ics", japan_and_vegas}} << std::optional(2026y / October) << QString();

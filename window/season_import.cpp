@@ -10,6 +10,33 @@ namespace toriv {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The most files of one name's numbers looked at before the name is given
+// up on; a folder of the user's holds a handful.
+constexpr int numbered_names = 64;
+
+// Where an added file goes: under its name when that is free or holds only
+// what the file covers (an earlier copy of it), else beside, under the
+// first numbered name that is. A season of the user's is never replaced by
+// a file that shows less of it (a feed of a few weekends of the same year).
+std::string name_in_folder(const fs::path &folder, const SeasonFile &added, const std::string &name)
+{
+    for (int n = 1; n <= numbered_names; ++n) {
+        const std::string candidate = numbered_season_name(name, n);
+        std::error_code error;
+        const fs::path path = folder / candidate;
+        if (!fs::exists(fs::symlink_status(path, error)))
+            return candidate;
+        const SeasonFile stored = read_season_file_at(path);
+        if (stored.refused.empty() && covers(added, stored))
+            return candidate;
+    }
+    return name;
+}
+
+} // namespace
+
 SeasonImport import_season_files(std::span<const fs::path> files, const fs::path &folder,
                                  std::chrono::year_month_day today)
 {
@@ -41,7 +68,8 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         if (folder.empty())
             store.error = std::make_error_code(std::errc::no_such_file_or_directory);
         else
-            store = store_in_season_folder(bytes, folder, stored.name, StoredRank::newest);
+            store = store_in_season_folder(bytes, folder, name_in_folder(folder, file, stored.name),
+                                           StoredRank::newest);
         if (store.outcome == SeasonStored::Outcome::failed) {
             import.problems.push_back(not_stored_problem(path, folder, store.error, store.what));
             import.unstored.insert(import.unstored.begin(), file);

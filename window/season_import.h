@@ -5,7 +5,10 @@
 // stored in the user's season folder (seasons/season_folder_store.h) under
 // the name its Grands Prix give it (seasons/season_store.h): a season
 // replaces the stored season of the same years, a file of a few races only
-// the stored file of the same races. A file that cannot be added (its name,
+// the stored file of the same races, and either only when it covers what
+// that file shows; else it goes beside it under the next numbered name
+// ("2026-2.ics"), so that nothing the user stored is lost to a feed of a
+// few weekends. A file that cannot be added (its name,
 // a refusal of the reader, built-in years only) leaves the folder as it was;
 // one that cannot be stored (the folder cannot be made or written) is still
 // shown for the run. Each such file, and each file added with events left
