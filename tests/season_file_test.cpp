@@ -6,6 +6,7 @@
 #include "seasons/seasons.h"
 #include "tests/lib/in_child.h"
 #include "tests/lib/time_zone.h"
+#include "tests/lib/zone_history.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -453,6 +455,78 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
         event("UID:a\nDTSTART;TZID=America/Sao_Paulo:20261108T140000\nSUMMARY:Grande Prêmio de São Paulo\n")));
     EXPECT_EQ(file.grands_prix, (std::vector<FileGrandPrix>{{"Grande Prêmio de São Paulo",
                                                              {{utc(2026y / November / 8, 17h), Session::race}}}}));
+}
+
+// Every zone of the system's database, as a calendar server writes it with
+// its whole history (yearly rules on weeks of the year, long lists of fixed
+// dates; tests/lib/zone_history.h): sessions in local time in it come out
+// at the instant the C library gives for that zone, on the right day.
+TEST(SeasonFile, EveryZoneOfTheDatabase)
+{
+    const fs::path database = "/usr/share/zoneinfo";
+    if (!fs::is_directory(database))
+        GTEST_SKIP() << "no zone database at " << database;
+    struct Race {
+        std::string_view name;
+        int year;
+        unsigned month, day;
+    };
+    // Today's rules, and those of 2005 near the changes of spring and
+    // autumn.
+    const Race races[] = {{"Canadian Grand Prix", 2026, 6, 14},
+                          {"San Marino Grand Prix", 2005, 4, 24},
+                          {"Brazilian Grand Prix", 2005, 10, 23}};
+    std::vector<std::string> zones;
+    for (auto it = fs::recursive_directory_iterator(database); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(database).string();
+        if (it->is_directory() && (name == "posix" || name == "right")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && name != "localtime" && read_bytes(it->path()).starts_with("TZif"))
+            zones.push_back(name);
+    }
+    ASSERT_GT(zones.size(), 300u);
+    std::ranges::sort(zones);
+    std::vector<std::string> wrong;
+    for (const std::string &zone : zones) {
+        // Servers name their zones as they like.
+        const std::string tzid = "/example.org/20260101_1/" + zone;
+        const std::string vtimezone = tests::zone_history(zone, tzid, database.string());
+        if (vtimezone.empty()) {
+            wrong.push_back(zone + ": not written");
+            continue;
+        }
+        std::string body = vtimezone;
+        for (const Race &r : races) {
+            body += event("UID:" + std::string(r.name) + "\nDTSTART;TZID=\"" + tzid + "\":" + std::to_string(r.year) +
+                          (r.month < 10 ? "0" : "") + std::to_string(r.month) + (r.day < 10 ? "0" : "") +
+                          std::to_string(r.day) + "T140000\nSUMMARY:" + std::string(r.name) + " - Race\n");
+        }
+        const SeasonFile file = read_season_file(calendar(body));
+        if (!file.refused.empty() || !file.skipped.empty()) {
+            wrong.push_back(zone + ": " + refused(file) + skipped(file));
+            continue;
+        }
+        const tests::Zone in_zone(zone.c_str());
+        for (const Race &r : races) {
+            std::tm local{};
+            local.tm_year = r.year - 1900;
+            local.tm_mon = static_cast<int>(r.month) - 1;
+            local.tm_mday = static_cast<int>(r.day);
+            local.tm_hour = 14;
+            local.tm_isdst = -1;
+            const sys_seconds expected{seconds{std::mktime(&local)}};
+            const FileGrandPrix *gp = find(file, r.name);
+            if (!gp || gp->sessions.size() != 1 || gp->sessions[0].start.instant != expected)
+                wrong.push_back(
+                    zone + ": " + std::string(r.name) + " " + std::to_string(r.year) + " at " +
+                    (gp && !gp->sessions.empty()
+                         ? std::to_string((gp->sessions[0].start.instant - expected).count()) + " s from 14:00"
+                         : "no session"));
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << zones.size() << " zones";
 }
 
 std::string every_minute_zone()
