@@ -663,6 +663,13 @@ TEST(SeasonFile, RefusedFiles)
         {"every weekday of the last week",
          calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYMONTH=1,2;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMONTHDAY=-1,-2,-3,-4,-5,-6,-7")),
          "a time-zone rule libical cannot expand cheaply"},
+        {"every day of the year's first week",
+         calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYYEARDAY=1,2,3,4,5,6,7")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"days of the year within months", calendar(zone_from_1583("FREQ=YEARLY;BYMONTH=3;BYYEARDAY=-280,-281;BYDAY=SU")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"eight days of the year", calendar(zone_from_1583("FREQ=YEARLY;UNTIL=16000101T000000Z;BYYEARDAY=1,2,3,4,5,6,7,8;BYDAY=SU")),
+         "a time-zone rule libical cannot expand cheaply"},
         {"no events", calendar(""), "no Grand Prix session"},
         {"only testing", calendar(event("DTSTART:20260211T070000Z\nSUMMARY:F1: Pre-Season Testing (Bahrain)\n")), "no Grand Prix session"},
     };
