@@ -113,8 +113,11 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     // that says it is none ("Pre-Race Show").
     const bool uid_names = uid && uid->session != Session::none && !summary.other;
     const bool grand_prix = names_grand_prix(summary.name) || (uid && uid->session != Session::none);
+    // An event that speaks of a Grand Prix (its UID's key, words of a Grand
+    // Prix in its summary) but is none of its sessions is counted, never
+    // lost without a word; testing and launches name none and are left out.
     if (!grand_prix)
-        return Left{};
+        return uid || names_grand_prix(summary_text ? summary_text : "") ? Read{Skip::no_session} : Read{Left{}};
 
     icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     icalproperty *recurrence_id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);

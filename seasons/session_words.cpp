@@ -375,7 +375,8 @@ constexpr std::array other_series_words{
 
 // Text without brackets at its end that name neither a Grand Prix nor a
 // session nor the weekend: a status or a place, "(TBC)", "(Suzuka)",
-// "(鈴鹿)", "(Bahrain)" after "Sakhir Grand Prix".
+// "(鈴鹿)", "(Bahrain)" after "Sakhir Grand Prix". A bracket with a number
+// ("(Day 1)") is something else and stays.
 std::string_view strip_trailing_brackets(std::string_view text)
 {
     for (text = trim(text);;) {
@@ -383,7 +384,8 @@ std::string_view strip_trailing_brackets(std::string_view text)
         if (open == std::string_view::npos || trim(text.substr(0, open)).empty())
             return text;
         const std::string_view inside = text.substr(open + 1, text.size() - open - 2);
-        if (names_grand_prix(inside) || session_of(inside) != Session::none || has_any(inside, weekend_words))
+        if (names_grand_prix(inside) || session_of(inside) != Session::none || has_any(inside, weekend_words) ||
+            std::ranges::any_of(inside, is_digit))
             return text;
         text = trim(text.substr(0, open));
     }

@@ -1012,6 +1012,9 @@ TEST(SeasonFile, FanWordsToDaysAndKinds)
         // with no such part is the race.
         {"Japanese Grand Prix", "http://2026.example.org/#GP17_2026_trackwalk", "20261008T020000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
         {"Japanese Grand Prix", "", sunday, Session::race, "日本ＧＰ", "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"Track walk", "http://2026.example.org/#GP17_2026_trackwalk", "20261008T020000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
+        // Words of a Grand Prix that give none of its sessions: counted.
+        {"Japanese Grand Prix (Day 1)", "", friday, Session::none, "", "; 1 skipped", "; 1 skipped"},
         // Other series in combined feeds.
         {"F2: Sprint Race (Bahrain Grand Prix)", "", "20260328T143000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
         {"F3: Feature Race (Japanese Grand Prix)", "", sunday, Session::none, "", "; 1 skipped", "; 1 skipped"},
