@@ -4,11 +4,13 @@
 // around it; the TZID kind adds the zones' rules, which libical expands anew
 // for every file read.
 #include "seasons/season_file.h"
+#include "tests/lib/zone_history.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -298,6 +300,95 @@ void BM_SeasonFileWorstRule(benchmark::State &state)
     read_hostile(state, worst_rule(), "a time-zone rule libical cannot expand cheaply");
 }
 BENCHMARK(BM_SeasonFileWorstRule)->Unit(benchmark::kMillisecond);
+
+// Every day of the year's first week from 1583, in two observances: refused
+// before libical expands it.
+std::string worst_year_day_rule()
+{
+    const std::string rule = "RRULE:FREQ=YEARLY;COUNT=100000;BYYEARDAY=1,2,3,4,5,6,7\r\n";
+    return hostile_calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nDTSTART:15830101T000000\r\n" + rule +
+                            "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+                            "DTSTART:15830101T000000\r\n" +
+                            rule + "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n" +
+                            monaco_in_zone("2099") + "END:VEVENT\r\n" + monaco_in_zone("1950") + "END:VEVENT\r\n");
+}
+
+void BM_SeasonFileWorstYearDayRule(benchmark::State &state)
+{
+    read_hostile(state, worst_year_day_rule(), "a time-zone rule libical cannot expand cheaply");
+}
+BENCHMARK(BM_SeasonFileWorstYearDayRule)->Unit(benchmark::kMillisecond);
+
+// A season of 24 Grands Prix in one zone of the system's database, written
+// with its whole history as calendar servers write it
+// (tests/lib/zone_history.h).
+std::string season_in_zone(const std::string &zone)
+{
+    const std::string tzid = "/example.org/20260101_1/" + zone;
+    const std::string vtimezone = toriv::tests::zone_history(zone, tzid);
+    if (vtimezone.empty())
+        return {};
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + vtimezone;
+    for (int round = 0; round < 24; ++round) {
+        for (const Session &s : sessions) {
+            text += "BEGIN:VEVENT\r\nUID:" + std::to_string(round) + std::string(s.uid) +
+                    "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=\"" + tzid + "\":" + date(round, s.day) + "T" +
+                    std::string(s.time) + "\r\nSUMMARY:Round " + std::to_string(round + 1) + " Grand Prix - " +
+                    std::string(s.words) + "\r\nEND:VEVENT\r\n";
+        }
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// The zone of the system's database whose season takes longest to read:
+// each read three times, the fastest of them kept.
+std::string slowest_zone()
+{
+    const std::filesystem::path database = "/usr/share/zoneinfo";
+    std::string slowest;
+    auto worst = std::chrono::nanoseconds::zero();
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(database, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().lexically_relative(database).string();
+        if (it->is_directory() && (name == "posix" || name == "right")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || name == "localtime")
+            continue;
+        const std::string bytes = season_in_zone(name);
+        if (bytes.empty())
+            continue;
+        auto best = std::chrono::nanoseconds::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(toriv::read_season_file(bytes));
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        if (best > worst) {
+            worst = best;
+            slowest = name;
+        }
+    }
+    return slowest;
+}
+
+void BM_SeasonFileSlowestZone(benchmark::State &state)
+{
+    static const std::string zone = slowest_zone();
+    const std::string bytes = zone.empty() ? std::string() : season_in_zone(zone);
+    const toriv::SeasonFile first = toriv::read_season_file(bytes);
+    if (zone.empty() || !first.refused.empty() || first.grands_prix.size() != 24 || !first.skipped.empty()) {
+        state.SkipWithError(("the season was not read whole in " + zone).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toriv::read_season_file(bytes));
+    state.SetLabel(zone);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SeasonFileSlowestZone)->Unit(benchmark::kMillisecond);
 
 // Writes five seasons, 2022 to 2026, in the two shapes by turns, for the
 // start-up benchmark (bench/startup.sh --seasons).

@@ -69,7 +69,7 @@ constexpr std::array<GrandPrixName, 43> grand_prix_names{{
     {"カナダ", {}, "CANADIAN|CANADA"},
     {"ヨーロッパ", {}, "EUROPEAN|EUROPE|EUROPA"},
     {"イギリス", {}, "BRITISH|GREAT BRITAIN|BRITAIN"},
-    {"70周年記念", {}, "70TH ANNIVERSARY|ANNIVERSARY"},
+    {"７０周年記念", "70周年記念", "70TH ANNIVERSARY|ANNIVERSARY"},
     {"フランス", {}, "FRENCH|FRANCE"},
     {"ドイツ", {}, "GERMAN|GERMANY|DEUTSCHLAND"},
     {"アイフェル", {}, "EIFEL"},
@@ -205,7 +205,9 @@ constexpr char latin_base(char32_t c)
     return 0;
 }
 
-std::vector<std::string> words_of(std::string_view name)
+// The words of a name; without what stands in brackets where `brackets` is
+// false ("Steiermark (Austrian) Grand Prix" is STEIERMARK GRAND PRIX).
+std::vector<std::string> words_of(std::string_view name, bool brackets = true)
 {
     std::vector<std::string> words;
     std::string word;
@@ -214,10 +216,19 @@ std::vector<std::string> words_of(std::string_view name)
             words.push_back(std::move(word));
         word.clear();
     };
+    int depth = 0;
     for (std::size_t at = 0; at < name.size();) {
         const Decoded d = decode_utf8(name, at);
         at += d.length;
-        if (d.code == U'ß' || d.code == U'ẞ') {
+        if (!brackets && (d.code == U'(' || d.code == U'[' || d.code == U'（')) {
+            end_word();
+            ++depth;
+        } else if (!brackets && (d.code == U')' || d.code == U']' || d.code == U'）')) {
+            end_word();
+            depth = std::max(0, depth - 1);
+        } else if (depth > 0) {
+            continue;
+        } else if (d.code == U'ß' || d.code == U'ẞ') {
             word += "SS";
         } else if (const char base = latin_base(d.code)) {
             word += base;
@@ -247,9 +258,8 @@ std::size_t match(const std::vector<std::string> &words, std::size_t at, std::st
     }
 }
 
-const GrandPrixName *find_name(std::string_view file_name)
+const GrandPrixName *find_name_in(const std::vector<std::string> &words)
 {
-    const std::vector<std::string> words = words_of(file_name);
     const std::size_t n = words.size();
 
     // anchored_start[i]: a name may begin at word i; anchored_end[i]: a
@@ -287,6 +297,17 @@ const GrandPrixName *find_name(std::string_view file_name)
         });
     }
     return best;
+}
+
+// A name with words in brackets is first read without them: "Steiermark
+// (Austrian) Grand Prix", "70th Anniversary (British) Grand Prix" and
+// "Sakhir Grand Prix (Bahrain)" are Grands Prix of their own, not the
+// Austrian, British or Bahrain one of the same season.
+const GrandPrixName *find_name(std::string_view file_name)
+{
+    if (const GrandPrixName *outside = find_name_in(words_of(file_name, false)))
+        return outside;
+    return find_name_in(words_of(file_name));
 }
 
 bool has_japanese(std::string_view text)
@@ -334,6 +355,20 @@ ShownName from_japanese(std::string_view file_name)
     return {std::move(full), std::move(short_form), true};
 }
 
+// The row of a Japanese name ("日本GP", "日本グランプリ"); none for a name
+// the table does not hold.
+const GrandPrixName *japanese_row(std::string_view file_name)
+{
+    const std::string full = from_japanese(file_name).full;
+    if (!full.ends_with(full_width_gp))
+        return nullptr;
+    const std::string_view stem = std::string_view{full}.substr(0, full.size() - full_width_gp.size());
+    if (const auto it = std::ranges::find(grand_prix_names, stem, &GrandPrixName::japanese);
+        it != grand_prix_names.end())
+        return &*it;
+    return nullptr;
+}
+
 std::string two_digits(unsigned n) // 1..31
 {
     std::string digits = std::to_string(n);
@@ -361,7 +396,7 @@ ShownName shown_grand_prix_name(std::string_view file_name)
 
 int grand_prix_name_row(std::string_view file_name)
 {
-    const GrandPrixName *name = find_name(file_name);
+    const GrandPrixName *name = has_japanese(file_name) ? japanese_row(file_name) : find_name(file_name);
     return name ? static_cast<int>(name - grand_prix_names.data()) : -1;
 }
 
@@ -387,18 +422,7 @@ GrandPrixLine grand_prix_line(std::chrono::year_month_day first, std::chrono::ye
 
 std::string grand_prix_slug(std::string_view file_name)
 {
-    const GrandPrixName *row = nullptr;
-    if (has_japanese(file_name)) {
-        const std::string full = from_japanese(file_name).full;
-        if (full.ends_with(full_width_gp)) {
-            const std::string_view stem = std::string_view{full}.substr(0, full.size() - full_width_gp.size());
-            if (const auto it = std::ranges::find(grand_prix_names, stem, &GrandPrixName::japanese);
-                it != grand_prix_names.end())
-                row = &*it;
-        }
-    } else {
-        row = find_name(file_name);
-    }
+    const GrandPrixName *row = has_japanese(file_name) ? japanese_row(file_name) : find_name(file_name);
     if (!row)
         return {};
     std::string slug{row->patterns.substr(0, row->patterns.find('|'))};

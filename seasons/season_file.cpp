@@ -33,6 +33,7 @@ struct Event {
     std::string name;
     Session names; // the session it names; none for a weekend
     std::vector<FileSession> sessions;
+    bool weekend = false; // days of a weekend-long event, not sessions of their own
     int sequence = 0;
     time_t revised = 0; // LAST-MODIFIED, else DTSTAMP
     bool cancelled = false;
@@ -109,13 +110,20 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     const std::string uid_text = uid_of(event);
 
     const Summary summary = read_summary(summary_text ? summary_text : "");
+    // Combined motorsport feeds carry other series beside Formula One,
+    // with the Grand Prix's name: never one of its sessions.
+    if (summary.other_series)
+        return Skip::other_series;
     const std::optional<UidParts> uid = uid_parts(uid_text);
     // The UID's part names the session in any language, but not an event
     // that says it is none ("Pre-Race Show").
     const bool uid_names = uid && uid->session != Session::none && !summary.other;
     const bool grand_prix = names_grand_prix(summary.name) || (uid && uid->session != Session::none);
+    // An event that speaks of a Grand Prix (its UID's key, words of a Grand
+    // Prix in its summary) but is none of its sessions is counted, never
+    // lost without a word; testing and launches name none and are left out.
     if (!grand_prix)
-        return Left{};
+        return uid || names_grand_prix(summary_text ? summary_text : "") ? Read{Skip::no_session} : Read{Left{}};
 
     icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     icalproperty *recurrence_id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
@@ -134,6 +142,11 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
         }
     }
     if (!uid_names && summary.unknown_session)
+        return Skip::no_session;
+    // A UID whose part names something else ("#GP17_2026_trackwalk") beside
+    // the Grand Prix's name alone: no session. The name alone with no such
+    // part stays the race, as race-only feeds write it.
+    if (uid && uid->other && summary.session == Session::none && !summary.weekend)
         return Skip::no_session;
     const Session session = uid_names ? uid->session : summary.weekend ? Session::none : summary.session;
 
@@ -183,6 +196,7 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     if (last < first || last - first >= days{max_weekend_days})
         return Skip::invalid_date;
     const int n = static_cast<int>((last - first).count()) + 1;
+    out.weekend = true;
     for (int i = 0; i < n; ++i) {
         const Session day_session = i == n - 1 ? Session::race : i == n - 2 ? Session::qualifying : Session::practice;
         SessionStart at;
@@ -218,17 +232,25 @@ sys_days rough_day(const SessionStart &s)
     return s.zoned ? floor<days>(s.instant) : sys_days{s.civil};
 }
 
-// Whether sessions are of one weekend: some of them within a week of each
-// other. The same name a year later is another Grand Prix.
-bool near(std::span<const FileSession> a, std::span<const FileSession> b)
+// The most days from the first session of a weekend to its last, in UTC:
+// Thursday's practice to Sunday's race, or Friday's to a race on Monday,
+// with a day to spare. Back-to-back weekends of one name (Austria's on 2-4
+// and 9-11 July) are then two Grands Prix, and the same name a year later
+// is another one.
+constexpr days max_weekend_span{4};
+
+// Whether sessions, taken together, are of one weekend.
+bool one_weekend(std::span<const FileSession> a, std::span<const FileSession> b)
 {
-    for (const FileSession &x : a) {
-        for (const FileSession &y : b) {
-            if (abs(rough_day(x.start) - rough_day(y.start)) <= days{7})
-                return true;
+    std::optional<sys_days> first, last;
+    for (const std::span<const FileSession> list : {a, b}) {
+        for (const FileSession &s : list) {
+            const sys_days day = rough_day(s.start);
+            first = first ? std::min(*first, day) : day;
+            last = last ? std::max(*last, day) : day;
         }
     }
-    return false;
+    return !first || *last - *first <= max_weekend_span;
 }
 
 // The Grands Prix in the order the file first names them, each with its
@@ -240,7 +262,7 @@ public:
         // A UID's key names the year; a name joins its group only within
         // a week of it.
         auto it = std::ranges::find_if(groups_, [&](const Group &g) {
-            return g.key == event.key && (event.uid_key || near(g.grand_prix.sessions, event.sessions));
+            return g.key == event.key && (event.uid_key || one_weekend(g.all(), event.sessions));
         });
         if (it == groups_.end()) {
             // Which Grand Prix the name is: its row of the names table,
@@ -249,11 +271,12 @@ public:
             groups_.push_back({event.key,
                                event.uid_key,
                                row < 0 ? lower(event.name) : std::to_string(row),
-                               {std::move(event.name), {}}});
+                               {std::move(event.name), {}},
+                               {}});
             it = groups_.end() - 1;
         }
         for (const FileSession &s : event.sessions)
-            it->grand_prix.sessions.push_back(s);
+            (event.weekend ? it->weekend : it->grand_prix.sessions).push_back(s);
     }
     void skip(Skip why) { ++skipped_.by_reason[static_cast<std::size_t>(why)]; }
 
@@ -275,6 +298,16 @@ private:
         bool uid_key;
         std::string which; // the Grand Prix its first name is
         FileGrandPrix grand_prix;
+        // The days of weekend-long events: beside the Grand Prix's own
+        // sessions they add nothing (the sessions give the days and times,
+        // which in another zone may not be the weekend's dates).
+        std::vector<FileSession> weekend;
+        std::vector<FileSession> all() const
+        {
+            std::vector<FileSession> both = grand_prix.sessions;
+            both.insert(both.end(), weekend.begin(), weekend.end());
+            return both;
+        }
     };
 
     // One Grand Prix of one year under two keys (the UID's, the name) is
@@ -286,22 +319,28 @@ private:
         std::vector<Group> joined;
         for (Group &g : groups_) {
             auto into = std::ranges::find_if(joined, [&](const Group &j) {
-                return !(j.uid_key && g.uid_key) && j.which == g.which &&
-                       near(j.grand_prix.sessions, g.grand_prix.sessions);
+                return !(j.uid_key && g.uid_key) && j.which == g.which && one_weekend(j.all(), g.all());
             });
             if (into == joined.end()) {
                 joined.push_back(std::move(g));
                 continue;
             }
-            for (const FileSession &s : g.grand_prix.sessions) {
-                if (std::ranges::find(into->grand_prix.sessions, s) == into->grand_prix.sessions.end())
-                    into->grand_prix.sessions.push_back(s);
-            }
+            const auto add_new = [](std::vector<FileSession> &to, const std::vector<FileSession> &from) {
+                for (const FileSession &s : from) {
+                    if (std::ranges::find(to, s) == to.end())
+                        to.push_back(s);
+                }
+            };
+            add_new(into->grand_prix.sessions, g.grand_prix.sessions);
+            add_new(into->weekend, g.weekend);
             into->uid_key = into->uid_key || g.uid_key;
         }
         std::vector<FileGrandPrix> out;
-        for (Group &g : joined)
+        for (Group &g : joined) {
+            if (g.grand_prix.sessions.empty())
+                g.grand_prix.sessions = std::move(g.weekend);
             out.push_back(std::move(g.grand_prix));
+        }
         return out;
     }
 

@@ -25,7 +25,8 @@
 //    all-day or timed, "Monaco Grand Prix", "Japanese Grand Prix - Race
 //    Weekend", over the dates it covers as written in its own zone: its
 //    last day is the race, the day before qualifying, earlier days free
-//    practice. A session past midnight stays one session.
+//    practice; beside its Grand Prix's own sessions it adds nothing. A
+//    session past midnight stays one session.
 // Cancelled events are kept apart, as what the file calls off; events that
 // name no Grand Prix (testing, launches) and instances taken away by EXDATE
 // are left out; events with RRULE or RDATE
@@ -33,8 +34,10 @@
 // instance it names; of copies of one UID naming one session, the highest
 // SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP, is kept. Sessions are
 // grouped into Grands Prix by the UID's "GPnn" part, else by the Grand Prix
-// name once the session words are taken off; the two keys of one Grand Prix
-// in one week are one.
+// name once the session words are taken off, within four days (the same
+// name on back-to-back weekends is two); the two keys of one Grand Prix in
+// one weekend are one. Events of other series in combined feeds (F2, F3,
+// F1 Academy) are skipped and counted.
 //
 // Example: a file holding the one event
 //   DTSTART:20261011T050000Z

@@ -55,6 +55,7 @@ constexpr std::array<SkipTexts, skip_kinds> skip_texts{{
     {"a time zone past the first 16", "with a time zone past the first 16", "17 番目以降のタイムゾーンのもの"},
     {"no session named", "naming no session", "セッション名のないもの"},
     {"a recurrence rule", "with a recurrence rule", "繰り返し予定のもの"},
+    {"another series", "of another series", "F1 以外のシリーズのもの"},
 }};
 // clang-format on
 

@@ -48,8 +48,16 @@ struct Reason {
     friend bool operator==(const Reason &, const Reason &) = default;
 };
 
-enum class Skip : unsigned char { invalid_date, no_start, unknown_zone, too_many_zones, no_session, recurring };
-inline constexpr std::size_t skip_kinds = 6;
+enum class Skip : unsigned char {
+    invalid_date,
+    no_start,
+    unknown_zone,
+    too_many_zones,
+    no_session,
+    recurring,
+    other_series, // F2, F3, F1 Academy, ... in a combined feed
+};
+inline constexpr std::size_t skip_kinds = 7;
 
 // The events of a file: how many were read, and how many were skipped, by
 // reason. Events that are no Grand Prix's (testing, launches) or cancelled

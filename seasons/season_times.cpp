@@ -126,8 +126,8 @@ bool is_utc_name(std::string_view tzid)
 } // namespace
 
 // Zones are cheap when each observance starts in a sane year, each rule is yearly
-// on a few months and on given days of them, and all of them together make
-// a bounded number of occurrences.
+// on a few months and on given days of them (or on a week of days of the
+// year), and all of them together make a bounded number of occurrences.
 bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
 {
     // libical covers five years past the one it is asked about.
@@ -155,25 +155,35 @@ bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
                 if (rule.freq != ICAL_YEARLY_RECURRENCE)
                     return false;
                 if (count(rule.by_second, ICAL_BY_SECOND_SIZE) || count(rule.by_minute, ICAL_BY_MINUTE_SIZE) ||
-                    count(rule.by_hour, ICAL_BY_HOUR_SIZE) || count(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) ||
-                    count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) || count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+                    count(rule.by_hour, ICAL_BY_HOUR_SIZE) || count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) ||
+                    count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
                     return false;
                 const int months = count(rule.by_month, ICAL_BY_MONTH_SIZE);
                 const int days = count(rule.by_day, ICAL_BY_DAY_SIZE);
                 const int month_days = count(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
-                if (months > 2 || days > 7 || month_days > 7 || ((days || month_days) && !months))
+                const int year_days = count(rule.by_year_day, ICAL_BY_YEARDAY_SIZE);
+                if (months > 2 || days > 7 || month_days > 7 || year_days > 7 ||
+                    ((days || month_days) && !months && !year_days))
+                    return false;
+                // Days of the year stand alone, or with the weekdays that
+                // fall among them: a week that crosses a month's end, as
+                // servers write "the Sunday on or after 25 September"
+                // (BYYEARDAY=-92,...,-98;BYDAY=SU). libical does not combine
+                // them with months or days of the month.
+                const bool placed = std::all_of(rule.by_day, rule.by_day + days,
+                                                [](short d) { return icalrecurrencetype_day_position(d) != 0; });
+                if (year_days && (months || month_days || (days && placed)))
                     return false;
                 // "Every Sunday of March" is thirty changes a year; a
                 // weekday needs its place in the month ("-1SU") or days of
-                // the month to fall among ("FR" of 23..29).
-                const bool placed = std::all_of(rule.by_day, rule.by_day + days,
-                                                [](short d) { return icalrecurrencetype_day_position(d) != 0; });
-                if (days && !placed && !month_days)
+                // the month or year to fall among ("FR" of 23..29).
+                if (days && !placed && !month_days && !year_days)
                     return false;
-                // Weekdays without a place among days of the month are
-                // tried on each of those days: "MO,...,SU" of 1..7 is seven
-                // changes a month.
-                const int per_year = std::max(1, months) * (days && placed ? days : month_days ? month_days : 2);
+                // Weekdays without a place among days of the month or year
+                // are tried on each of those days: "MO,...,SU" of 1..7 is
+                // seven changes a month.
+                const int among = month_days ? month_days : year_days;
+                const int per_year = std::max(1, months) * (days && placed ? days : among ? among : 2);
                 int last = end_year;
                 if (!icaltime_is_null_time(rule.until))
                     last = std::min(rule.until.year, end_year);

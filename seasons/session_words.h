@@ -30,10 +30,15 @@ struct Summary {
     bool unknown_session = false; // words that name no session known
     bool weekend = false;         // words that name the whole weekend
     bool other = false;           // words of an event that is no session
+    bool other_series = false;    // an event of another series (F2, F3, F1 Academy, ...)
 };
 
 // "F1: Qualifying (Japanese Grand Prix)", "日本GP (予選)", "FORMULA 1 ...
-// 2026 - Race", "日本GP フリー走行1", "Monaco Grand Prix".
+// 2026 - Race", "日本GP フリー走行1", "Monaco Grand Prix"; the session before
+// the name ("F1 FP1 Japanese Grand Prix", "予選 日本GP", "FP1 | Japanese
+// Grand Prix"); a round, a year or "F1" before it all ("F1 第3戦 日本GP
+// フリー走行1", "2026 F1日本グランプリ 決勝"); a bracket at the end that is a
+// status or a place ("(TBC)", "(Suzuka)", "(鈴鹿)") is left out.
 Summary read_summary(std::string_view summary);
 
 // The UID form "...#GP17_2026_qualifying": the Grand Prix ("GP17_2026") and
@@ -41,6 +46,7 @@ Summary read_summary(std::string_view summary);
 struct UidParts {
     std::string grand_prix;
     Session session = Session::none;
+    bool other = false; // a last part that names something else ("trackwalk")
 };
 std::optional<UidParts> uid_parts(std::string_view uid);
 

@@ -64,7 +64,12 @@ TEST(GrandPrixNames, ShowTheJapaneseNameOfAFilesName)
         {"GRAN PREMIO DE ESPAÑA", "スペインＧＰ", {}},
         {"FORMULA 1 BARCELONA-CATALUNYA GRAND PRIX 2026", "バルセロナ・カタルーニャＧＰ", "バルセロナＧＰ"},
         {"Airtel Grand Prix of India", "インドＧＰ", {}},
-        {"FORMULA 1 EMIRATES 70TH ANNIVERSARY GRAND PRIX 2020", "70周年記念ＧＰ", {}},
+        {"FORMULA 1 EMIRATES 70TH ANNIVERSARY GRAND PRIX 2020", "７０周年記念ＧＰ", "70周年記念ＧＰ"},
+        // Words in brackets name the Grand Prix the name is not.
+        {"Steiermark (Austrian) Grand Prix", "シュタイアーマルクＧＰ", "ｼｭﾀｲｱｰﾏﾙｸＧＰ"},
+        {"70th Anniversary (British) Grand Prix", "７０周年記念ＧＰ", "70周年記念ＧＰ"},
+        {"Sakhir Grand Prix (Bahrain)", "サクヒールＧＰ", {}},
+        {"Austrian Grand Prix (Spielberg)", "オーストリアＧＰ", "ｵｰｽﾄﾘｱＧＰ"},
         {"Etihad Airways Abu Dhabi Grand Prix", "アブダビＧＰ", {}},
         // Japanese names, kept with "GP" made full-width.
         {"メキシコGP", "メキシコＧＰ", {}},

@@ -2,10 +2,12 @@
 // season_files/, one shape each) and on hostile ones: bytes that must be
 // refused before libical sees them, events that must be skipped and counted,
 // and things at the path that are not a readable regular file.
+#include "seasons/grand_prix_names.h"
 #include "seasons/season_file.h"
 #include "seasons/seasons.h"
 #include "tests/lib/in_child.h"
 #include "tests/lib/time_zone.h"
+#include "tests/lib/zone_history.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -459,6 +462,78 @@ TEST(SeasonFile, ZoneRulesOverTheYears)
                                                              {{utc(2026y / November / 8, 17h), Session::race}}}}));
 }
 
+// Every zone of the system's database, as a calendar server writes it with
+// its whole history (yearly rules on weeks of the year, long lists of fixed
+// dates; tests/lib/zone_history.h): sessions in local time in it come out
+// at the instant the C library gives for that zone, on the right day.
+TEST(SeasonFile, EveryZoneOfTheDatabase)
+{
+    const fs::path database = "/usr/share/zoneinfo";
+    if (!fs::is_directory(database))
+        GTEST_SKIP() << "no zone database at " << database;
+    struct Race {
+        std::string_view name;
+        int year;
+        unsigned month, day;
+    };
+    // Today's rules, and those of 2005 near the changes of spring and
+    // autumn.
+    const Race races[] = {{"Canadian Grand Prix", 2026, 6, 14},
+                          {"San Marino Grand Prix", 2005, 4, 24},
+                          {"Brazilian Grand Prix", 2005, 10, 23}};
+    std::vector<std::string> zones;
+    for (auto it = fs::recursive_directory_iterator(database); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(database).string();
+        if (it->is_directory() && (name == "posix" || name == "right")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && name != "localtime" && read_bytes(it->path()).starts_with("TZif"))
+            zones.push_back(name);
+    }
+    ASSERT_GT(zones.size(), 300u);
+    std::ranges::sort(zones);
+    std::vector<std::string> wrong;
+    for (const std::string &zone : zones) {
+        // Servers name their zones as they like.
+        const std::string tzid = "/example.org/20260101_1/" + zone;
+        const std::string vtimezone = tests::zone_history(zone, tzid, database.string());
+        if (vtimezone.empty()) {
+            wrong.push_back(zone + ": not written");
+            continue;
+        }
+        std::string body = vtimezone;
+        for (const Race &r : races) {
+            body += event("UID:" + std::string(r.name) + "\nDTSTART;TZID=\"" + tzid + "\":" + std::to_string(r.year) +
+                          (r.month < 10 ? "0" : "") + std::to_string(r.month) + (r.day < 10 ? "0" : "") +
+                          std::to_string(r.day) + "T140000\nSUMMARY:" + std::string(r.name) + " - Race\n");
+        }
+        const SeasonFile file = read_season_file(calendar(body));
+        if (!file.refused.empty() || !file.skipped.empty()) {
+            wrong.push_back(zone + ": " + refused(file) + skipped(file));
+            continue;
+        }
+        const tests::Zone in_zone(zone.c_str());
+        for (const Race &r : races) {
+            std::tm local{};
+            local.tm_year = r.year - 1900;
+            local.tm_mon = static_cast<int>(r.month) - 1;
+            local.tm_mday = static_cast<int>(r.day);
+            local.tm_hour = 14;
+            local.tm_isdst = -1;
+            const sys_seconds expected{seconds{std::mktime(&local)}};
+            const FileGrandPrix *gp = find(file, r.name);
+            if (!gp || gp->sessions.size() != 1 || gp->sessions[0].start.instant != expected)
+                wrong.push_back(
+                    zone + ": " + std::string(r.name) + " " + std::to_string(r.year) + " at " +
+                    (gp && !gp->sessions.empty()
+                         ? std::to_string((gp->sessions[0].start.instant - expected).count()) + " s from 14:00"
+                         : "no session"));
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << zones.size() << " zones";
+}
+
 std::string every_minute_zone()
 {
     return "BEGIN:VTIMEZONE\nTZID:Every/Minute\nBEGIN:STANDARD\nDTSTART:19700101T000000\nRRULE:FREQ=MINUTELY\n"
@@ -592,6 +667,13 @@ TEST(SeasonFile, RefusedFiles)
          "a time-zone rule libical cannot expand cheaply"},
         {"every weekday of the last week",
          calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYMONTH=1,2;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMONTHDAY=-1,-2,-3,-4,-5,-6,-7")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"every day of the year's first week",
+         calendar(zone_from_1583("FREQ=YEARLY;COUNT=100000;BYYEARDAY=1,2,3,4,5,6,7")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"days of the year within months", calendar(zone_from_1583("FREQ=YEARLY;BYMONTH=3;BYYEARDAY=-280,-281;BYDAY=SU")),
+         "a time-zone rule libical cannot expand cheaply"},
+        {"eight days of the year", calendar(zone_from_1583("FREQ=YEARLY;UNTIL=16000101T000000Z;BYYEARDAY=1,2,3,4,5,6,7,8;BYDAY=SU")),
          "a time-zone rule libical cannot expand cheaply"},
         {"no events", calendar(""), "no Grand Prix session"},
         {"only testing", calendar(event("DTSTART:20260211T070000Z\nSUMMARY:F1: Pre-Season Testing (Bahrain)\n")), "no Grand Prix session"},
@@ -819,6 +901,15 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          "END:VTIMEZONE\n" +
          event("UID:b\nDTSTART:20240707T150000\nSUMMARY:F1: Grand Prix (British Grand Prix)\n"),
          "British Grand Prix: 07/07 R", "British Grand Prix: 07/07 R"},
+        {"the same name on back-to-back weekends, with no key in the UIDs",
+         event("UID:1\nDTSTART:20270702T113000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Practice 1\n") +
+         event("UID:2\nDTSTART:20270703T140000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Qualifying\n") +
+         event("UID:3\nDTSTART:20270704T130000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Race\n") +
+         event("UID:4\nDTSTART:20270709T113000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Practice 1\n") +
+         event("UID:5\nDTSTART:20270710T140000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Qualifying\n") +
+         event("UID:6\nDTSTART:20270711T130000Z\nSUMMARY:FORMULA 1 GROSSER PREIS VON ÖSTERREICH 2027 - Race\n"),
+         "GROSSER PREIS VON ÖSTERREICH: 07/02 P 07/03 Q 07/04 R | GROSSER PREIS VON ÖSTERREICH: 07/09 P 07/10 Q 07/11 R",
+         "GROSSER PREIS VON ÖSTERREICH: 07/02 P 07/03 Q 07/04 R | GROSSER PREIS VON ÖSTERREICH: 07/09 P 07/10 Q 07/11 R"},
         {"the same name a year later, with no key in the UIDs",
          event("UID:1\nDTSTART:20261011T050000Z\nSUMMARY:Japanese Grand Prix - Race\n") +
          event("UID:2\nDTSTART:20270404T050000Z\nSUMMARY:Japanese Grand Prix - Race\n"),
@@ -834,6 +925,124 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shape);
         const SeasonFile file = read_season_file(calendar(c.body));
+        for (const auto &[tz, expected] :
+             {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/Los_Angeles", c.los_angeles}}) {
+            SCOPED_TRACE(tz);
+            const tests::Zone zone(tz);
+            EXPECT_EQ(days_and_kinds(file), expected);
+        }
+    }
+}
+
+// A weekend-long event beside the sessions of its Grand Prix in the same
+// file adds nothing: the sessions give the days and times. A race on
+// Sunday afternoon in Montreal is on Monday in Tokyo, and London lists
+// each session once.
+TEST(SeasonFile, WeekendBesideItsSessionsAddsNothing)
+{
+    const std::string sessions =
+        event("UID:1\nDTSTART:20260522T173000Z\nSUMMARY:F1: Practice 1 (Canadian Grand Prix)\n") +
+        event("UID:2\nDTSTART:20260523T200000Z\nSUMMARY:F1: Qualifying (Canadian Grand Prix)\n") +
+        event("UID:3\nDTSTART:20260524T180000Z\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n");
+    const std::string weekend = event("UID:w\nDTSTART;VALUE=DATE:20260522\nDTEND;VALUE=DATE:20260525\n"
+                                      "SUMMARY:Canadian Grand Prix - Race Weekend\n");
+    struct Case {
+        const char *zone;
+        std::string_view days;
+    };
+    const Case cases[] = {
+        {"Asia/Tokyo", "Canadian Grand Prix: 05/23 P 05/24 Q 05/25 R"},
+        {"Europe/London", "Canadian Grand Prix: 05/22 P 05/23 Q 05/24 R"},
+        {"America/Los_Angeles", "Canadian Grand Prix: 05/22 P 05/23 Q 05/24 R"},
+    };
+    // Before the sessions or after them; the weekend alone keeps its days.
+    for (const std::string &body : {weekend + sessions, sessions + weekend}) {
+        const SeasonFile file = read_season_file(calendar(body));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.zone);
+            const tests::Zone zone(c.zone);
+            EXPECT_EQ(days_and_kinds(file), c.days);
+        }
+    }
+    const tests::Zone zone("Asia/Tokyo");
+    EXPECT_EQ(days_and_kinds(read_season_file(calendar(weekend))), "Canadian Grand Prix: 05/22 P 05/23 Q 05/24 R");
+}
+
+// The words and names fan-made feeds write, one event each: the Grand Prix
+// and session they give, the name shown for it, and the day in Tokyo and in
+// Los Angeles. Events of other series and events that are no session are
+// skipped and counted.
+TEST(SeasonFile, FanWordsToDaysAndKinds)
+{
+    struct Case {
+        std::string_view summary;
+        std::string_view uid; // empty: a plain one
+        std::string_view start;
+        Session session; // none: skipped
+        std::string_view shown;
+        std::string_view tokyo;
+        std::string_view los_angeles;
+    };
+    constexpr std::string_view friday = "20261009T023000Z", saturday = "20261010T060000Z",
+                               sunday = "20261011T050000Z";
+    // clang-format off
+    const Case cases[] = {
+        // The session before the name.
+        {"F1 FP1 Japanese Grand Prix", "", friday, Session::practice1, "日本ＧＰ", "Japanese Grand Prix: 10/09 P", "Japanese Grand Prix: 10/08 P"},
+        {"F1 Qualifying Japanese Grand Prix", "", saturday, Session::qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/10 Q", "Japanese Grand Prix: 10/09 Q"},
+        {"予選 日本GP", "", saturday, Session::qualifying, "日本ＧＰ", "日本GP: 10/10 Q", "日本GP: 10/09 Q"},
+        {"フリー走行1 日本GP", "", friday, Session::practice1, "日本ＧＰ", "日本GP: 10/09 P", "日本GP: 10/08 P"},
+        {"FP1 | Japanese Grand Prix", "", friday, Session::practice1, "日本ＧＰ", "Japanese Grand Prix: 10/09 P", "Japanese Grand Prix: 10/08 P"},
+        {"Japanese Grand Prix FP 1", "", friday, Session::practice1, "日本ＧＰ", "Japanese Grand Prix: 10/09 P", "Japanese Grand Prix: 10/08 P"},
+        {"Free Practice 2 Japanese Grand Prix", "", friday, Session::practice2, "日本ＧＰ", "Japanese Grand Prix: 10/09 P", "Japanese Grand Prix: 10/08 P"},
+        // Short and older words.
+        {"Japanese Grand Prix - Quali", "", saturday, Session::qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/10 Q", "Japanese Grand Prix: 10/09 Q"},
+        {"Japanese Grand Prix - Sprint Quali", "", friday, Session::sprint_qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/09 Q", "Japanese Grand Prix: 10/08 Q"},
+        {"Japanese Grand Prix - Sprint Shootout", "", friday, Session::sprint_qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/09 Q", "Japanese Grand Prix: 10/08 Q"},
+        {"日本GP スプリント・シュートアウト", "", friday, Session::sprint_qualifying, "日本ＧＰ", "日本GP: 10/09 Q", "日本GP: 10/08 Q"},
+        {"Japanese Grand Prix - Sprint Qualifying", "", friday, Session::sprint_qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/09 Q", "Japanese Grand Prix: 10/08 Q"},
+        {"Japanese Grand Prix - SQ", "", friday, Session::sprint_qualifying, "日本ＧＰ", "Japanese Grand Prix: 10/09 Q", "Japanese Grand Prix: 10/08 Q"},
+        {"Japanese Grand Prix - Sprint", "", saturday, Session::sprint, "日本ＧＰ", "Japanese Grand Prix: 10/10 S", "Japanese Grand Prix: 10/09 S"},
+        // A status or a place in brackets at the end.
+        {"Japanese Grand Prix - Race (TBC)", "", sunday, Session::race, "日本ＧＰ", "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"Japanese Grand Prix - Race (Suzuka)", "", sunday, Session::race, "日本ＧＰ", "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"日本GP 決勝 (鈴鹿)", "", sunday, Session::race, "日本ＧＰ", "日本GP: 10/11 R", "日本GP: 10/10 R"},
+        // Names with brackets inside, each its own Grand Prix.
+        {"Steiermark (Austrian) Grand Prix", "", "20200712T131000Z", Session::race, "シュタイアーマルクＧＰ", "Steiermark (Austrian) Grand Prix: 07/12 R", "Steiermark (Austrian) Grand Prix: 07/12 R"},
+        {"70th Anniversary (British) Grand Prix", "", "20200809T131000Z", Session::race, "７０周年記念ＧＰ", "70th Anniversary (British) Grand Prix: 08/09 R", "70th Anniversary (British) Grand Prix: 08/09 R"},
+        {"Sakhir Grand Prix (Bahrain)", "", "20201206T171000Z", Session::race, "サクヒールＧＰ", "Sakhir Grand Prix: 12/07 R", "Sakhir Grand Prix: 12/06 R"},
+        {"F1: Qualifying (Sakhir Grand Prix (Bahrain))", "", "20201205T170000Z", Session::qualifying, "サクヒールＧＰ", "Sakhir Grand Prix: 12/06 Q", "Sakhir Grand Prix: 12/05 Q"},
+        // A round, a year or the series before it all, in Japanese.
+        {"F1 第3戦 日本GP フリー走行1", "", friday, Session::practice1, "日本ＧＰ", "日本GP: 10/09 P", "日本GP: 10/08 P"},
+        {"2026 F1日本グランプリ 決勝", "", sunday, Session::race, "日本ＧＰ", "日本グランプリ: 10/11 R", "日本グランプリ: 10/10 R"},
+        {"Round 17: Japanese Grand Prix - Race", "", sunday, Session::race, "日本ＧＰ", "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        // A UID that names something other than a session; the name alone
+        // with no such part is the race.
+        {"Japanese Grand Prix", "http://2026.example.org/#GP17_2026_trackwalk", "20261008T020000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
+        {"Japanese Grand Prix", "", sunday, Session::race, "日本ＧＰ", "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"Track walk", "http://2026.example.org/#GP17_2026_trackwalk", "20261008T020000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
+        // Words of a Grand Prix that give none of its sessions: counted.
+        {"Japanese Grand Prix (Day 1)", "", friday, Session::none, "", "; 1 skipped", "; 1 skipped"},
+        // Other series in combined feeds.
+        {"F2: Sprint Race (Bahrain Grand Prix)", "", "20260328T143000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
+        {"F3: Feature Race (Japanese Grand Prix)", "", sunday, Session::none, "", "; 1 skipped", "; 1 skipped"},
+        {"Formula 2 - Japanese Grand Prix - Race", "", sunday, Session::none, "", "; 1 skipped", "; 1 skipped"},
+        {"F1 Academy: Race 1 (Japanese Grand Prix)", "", saturday, Session::none, "", "; 1 skipped", "; 1 skipped"},
+        {"Porsche Supercup: Race (Monaco Grand Prix)", "", "20260607T081000Z", Session::none, "", "; 1 skipped", "; 1 skipped"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.summary);
+        const SeasonFile file =
+            read_season_file(calendar(event("UID:" + std::string(c.uid.empty() ? "plain" : c.uid) + "\nDTSTART:" +
+                                            std::string(c.start) + "\nSUMMARY:" + std::string(c.summary) + "\n")));
+        if (c.session == Session::none) {
+            EXPECT_TRUE(file.grands_prix.empty());
+        } else {
+            ASSERT_EQ(file.grands_prix.size(), 1u);
+            EXPECT_EQ(file.grands_prix[0].sessions.at(0).session, c.session);
+            EXPECT_EQ(shown_grand_prix_name(file.grands_prix[0].name).full, c.shown);
+        }
         for (const auto &[tz, expected] :
              {std::pair{"Asia/Tokyo", c.tokyo}, std::pair{"America/Los_Angeles", c.los_angeles}}) {
             SCOPED_TRACE(tz);

@@ -64,19 +64,26 @@ TEST(SeasonReasons, SkippedEvents)
     EXPECT_EQ(japanese_refusal({Refusal::no_grand_prix_session}, all),
               "グランプリのセッションがありません (タイムゾーンが不明なもの 2 件)");
     EXPECT_EQ(english_refusal({Refusal::no_grand_prix_session}), "no Grand Prix session");
+
+    // Events of other series in a combined feed are counted too.
+    Skipped other_series{30, {}};
+    other_series.by_reason[static_cast<std::size_t>(Skip::other_series)] = 6;
+    EXPECT_EQ(english_skipped(other_series), "6 of 30 events skipped: another series");
+    EXPECT_EQ(japanese_skipped(other_series),
+              "30 件のうち 6 件のイベントを飛ばしました: F1 以外のシリーズのもの 6 件");
 }
 
 TEST(SeasonReasons, CacheText)
 {
-    Skipped skipped{24, {1, 0, 2, 0, 0, 3}};
+    Skipped skipped{24, {1, 0, 2, 0, 0, 3, 4}};
     const Reason reason{Refusal::cannot_read, EACCES};
     Reason read_reason;
     Skipped read_skipped;
     ASSERT_TRUE(read_reasons_text(reasons_text(reason, skipped), read_reason, read_skipped));
     EXPECT_EQ(read_reason, reason);
     EXPECT_EQ(read_skipped, skipped);
-    for (const char *bad :
-         {"", "1", "99 0 0 0 0 0 0 0 0", "0 0 -1 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 x"}) {
+    for (const char *bad : {"", "1", "99 0 0 0 0 0 0 0 0 0", "0 0 -1 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0",
+                            "0 0 0 0 0 0 0 0 0 x", "0 0 24 0 0 0 0 0 0"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(read_reasons_text(bad, read_reason, read_skipped));
     }

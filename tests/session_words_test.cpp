@@ -51,6 +51,19 @@ TEST(SessionWords, Summaries)
         {"Japanese Grand Prix - Course walk", "Japanese Grand Prix", Session::none, false, true},
         {"F1: Fan Forum (Japanese Grand Prix)", "Japanese Grand Prix", Session::none, false, true},
         {"F1: Kwalifikacje (Grand Prix Austrii)", "Grand Prix Austrii", Session::none, false, true},
+        // The session before the name, and what stands before it all.
+        {"F1 FP1 Japanese Grand Prix", "Japanese Grand Prix", Session::practice1, false, false},
+        {"Sprint Qualifying Japanese Grand Prix", "Japanese Grand Prix", Session::sprint_qualifying, false, false},
+        {"フリー走行2 日本GP", "日本GP", Session::practice2, false, false},
+        {"FP3 | Japanese Grand Prix", "Japanese Grand Prix", Session::practice3, false, false},
+        {"F1 第１２戦 日本GP 予選", "日本GP", Session::qualifying, false, false},
+        {"2026 F1日本グランプリ 決勝", "日本グランプリ", Session::race, false, false},
+        {"Rd 3 - Japanese Grand Prix - Race", "Japanese Grand Prix", Session::race, false, false},
+        // A status or a place in brackets at the end is left out.
+        {"Japanese Grand Prix - Race (TBC) [Suzuka]", "Japanese Grand Prix", Session::race, false, false},
+        {"Sakhir Grand Prix (Bahrain)", "Sakhir Grand Prix", Session::none, false, false},
+        {"F1: Race (Sakhir Grand Prix (Bahrain))", "Sakhir Grand Prix", Session::race, false, false},
+        {"Grand Prix de Monaco (Monte Carlo) 2026", "Grand Prix de Monaco", Session::none, false, false},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -83,6 +96,8 @@ TEST(SessionWords, UidParts)
     const auto unknown = uid_parts("x#GP03_2026_presser");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->session, Session::none);
+    EXPECT_TRUE(unknown->other);
+    EXPECT_FALSE(uid_parts("x#GP03_2026_gp")->other);
     EXPECT_FALSE(uid_parts("http://2026.example.org/#L1_2026"));
     EXPECT_FALSE(uid_parts("XGP17_2026_gp"));
 }
