@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -247,7 +249,7 @@ std::size_t match(const std::vector<std::string> &words, std::size_t at, std::st
     }
 }
 
-const GrandPrixName *find_name(std::string_view file_name)
+const GrandPrixName *search_names(std::string_view file_name)
 {
     const std::vector<std::string> words = words_of(file_name);
     const std::size_t n = words.size();
@@ -287,6 +289,23 @@ const GrandPrixName *find_name(std::string_view file_name)
         });
     }
     return best;
+}
+
+// A search scans every pattern of the table at every word of the name, and
+// the files of a start give each name many times over (every session of a
+// season names its Grand Prix), so each distinct name is searched once.
+// Names come from outside: the memo is bounded, and starts again when full.
+const GrandPrixName *find_name(std::string_view file_name)
+{
+    constexpr std::size_t memo_limit = 4096;
+    thread_local std::map<std::string, const GrandPrixName *, std::less<>> memo;
+    if (const auto known = memo.find(file_name); known != memo.end())
+        return known->second;
+    if (memo.size() >= memo_limit)
+        memo.clear();
+    const GrandPrixName *name = search_names(file_name);
+    memo.emplace(file_name, name);
+    return name;
 }
 
 bool has_japanese(std::string_view text)

@@ -3,11 +3,16 @@
 #include "season_reader_version.h"
 #include "seasons/problem_line.h"
 
+#include <blake2.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -27,6 +32,7 @@ namespace {
 // The reader's version, a hash of its sources made by the build: a file
 // cached by another reader is read again.
 constexpr std::string_view cache_header = "toriv season cache 4 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view shipped_cache_header = "toriv shipped season cache 1 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -101,6 +107,107 @@ void put_string(std::string &out, std::string_view s)
     out += '\n';
     out += s;
     out += '\n';
+}
+
+// What was read of one file, after its key: the reasons, then each Grand
+// Prix with its sessions.
+void put_season_file(std::string &out, const SeasonFile &file)
+{
+    put_string(out, reasons_text(file.refused, file.skipped));
+    out += std::to_string(file.grands_prix.size()) + '\n';
+    for (const FileGrandPrix &grand_prix : file.grands_prix) {
+        put_string(out, grand_prix.name);
+        out += std::to_string(grand_prix.sessions.size()) + '\n';
+        for (const FileSession &s : grand_prix.sessions) {
+            out += std::to_string(static_cast<int>(s.session));
+            if (s.start.zoned) {
+                // An instant, "Z seconds".
+                out += " Z ";
+                out += std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
+            } else {
+                // A day as it stands, "C y m d", or with its time of
+                // day in minutes, "T y m d minutes".
+                out += s.start.floating ? " T " : " C ";
+                out += std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
+                       std::to_string(static_cast<unsigned>(s.start.civil.month())) + ' ' +
+                       std::to_string(static_cast<unsigned>(s.start.civil.day()));
+                if (s.start.floating)
+                    out += ' ' + std::to_string(s.start.time_of_day.count());
+                out += '\n';
+            }
+        }
+    }
+}
+
+std::optional<SeasonFile> read_season_file_text(CacheReader &in)
+{
+    auto reasons = in.string();
+    const auto count = in.number<std::size_t>();
+    if (!reasons || !count)
+        return std::nullopt;
+    SeasonFile file;
+    if (!read_reasons_text(*reasons, file.refused, file.skipped))
+        return std::nullopt;
+    for (std::size_t g = 0; g < *count; ++g) {
+        auto name = in.string();
+        const auto sessions = in.number<std::size_t>();
+        if (!name || !sessions || *sessions > max_cache_bytes)
+            return std::nullopt;
+        FileGrandPrix grand_prix{std::move(*name), {}};
+        for (std::size_t i = 0; i < *sessions; ++i) {
+            const auto kind = in.number<int>();
+            const auto form = in.word();
+            if (!kind || *kind < 1 || *kind > last_session_value || !form)
+                return std::nullopt;
+            FileSession session{{}, static_cast<Session>(*kind)};
+            if (*form == "Z") {
+                const auto seconds = in.number<std::int64_t>();
+                if (!seconds)
+                    return std::nullopt;
+                session.start.zoned = true;
+                session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
+            } else if (*form == "C" || *form == "T") {
+                const auto y = in.number<int>();
+                const auto m = in.number<unsigned>();
+                const auto d = in.number<unsigned>();
+                if (!y || !m || !d)
+                    return std::nullopt;
+                session.start.civil = year{*y} / month{*m} / day{*d};
+                if (!session.start.civil.ok())
+                    return std::nullopt;
+                if (*form == "T") {
+                    const auto minutes = in.number<int>();
+                    if (!minutes || *minutes < 0 || *minutes >= 24 * 60)
+                        return std::nullopt;
+                    session.start.floating = true;
+                    session.start.time_of_day = std::chrono::minutes{*minutes};
+                }
+            } else {
+                return std::nullopt;
+            }
+            grand_prix.sessions.push_back(session);
+        }
+        file.grands_prix.push_back(std::move(grand_prix));
+    }
+    return file;
+}
+
+// A cache file's text, up to the bound; none when it cannot be read or is
+// bigger than any cache the program writes.
+std::optional<std::string> read_cache_text(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // Read in pieces, so that what is read is what the file holds, up to
+    // the bound.
+    std::string text;
+    char piece[64 * 1024];
+    while (text.size() <= max_cache_bytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > max_cache_bytes)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -196,30 +303,7 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
                std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
                std::to_string(identity.changed_ns) + ' ';
         put_string(out, path);
-        put_string(out, reasons_text(file.refused, file.skipped));
-        out += std::to_string(file.grands_prix.size()) + '\n';
-        for (const FileGrandPrix &grand_prix : file.grands_prix) {
-            put_string(out, grand_prix.name);
-            out += std::to_string(grand_prix.sessions.size()) + '\n';
-            for (const FileSession &s : grand_prix.sessions) {
-                out += std::to_string(static_cast<int>(s.session));
-                if (s.start.zoned) {
-                    // An instant, "Z seconds".
-                    out += " Z ";
-                    out += std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
-                } else {
-                    // A day as it stands, "C y m d", or with its time of
-                    // day in minutes, "T y m d minutes".
-                    out += s.start.floating ? " T " : " C ";
-                    out += std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
-                           std::to_string(static_cast<unsigned>(s.start.civil.month())) + ' ' +
-                           std::to_string(static_cast<unsigned>(s.start.civil.day()));
-                    if (s.start.floating)
-                        out += ' ' + std::to_string(s.start.time_of_day.count());
-                    out += '\n';
-                }
-            }
-        }
+        put_season_file(out, file);
     }
     out += "E\n";
     return out;
@@ -240,64 +324,88 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
             return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
         if (*tag != "F")
             return std::nullopt;
-        FileIdentity identity;
         const auto device = in.number<std::uint64_t>();
         const auto inode = in.number<std::uint64_t>();
         const auto size = in.number<std::uint64_t>();
         const auto modified = in.number<std::int64_t>();
         const auto changed = in.number<std::int64_t>();
         auto path = in.string();
-        auto reasons = in.string();
-        const auto count = in.number<std::size_t>();
-        if (!device || !inode || !size || !modified || !changed || !path || !reasons || !count)
+        if (!device || !inode || !size || !modified || !changed || !path)
             return std::nullopt;
-        identity = {*device, *inode, *size, *modified, *changed};
-        SeasonFile file;
-        if (!read_reasons_text(*reasons, file.refused, file.skipped))
+        auto file = read_season_file_text(in);
+        if (!file)
             return std::nullopt;
-        for (std::size_t g = 0; g < *count; ++g) {
-            auto name = in.string();
-            const auto sessions = in.number<std::size_t>();
-            if (!name || !sessions || *sessions > max_cache_bytes)
-                return std::nullopt;
-            FileGrandPrix grand_prix{std::move(*name), {}};
-            for (std::size_t i = 0; i < *sessions; ++i) {
-                const auto kind = in.number<int>();
-                const auto form = in.word();
-                if (!kind || *kind < 1 || *kind > last_session_value || !form)
-                    return std::nullopt;
-                FileSession session{{}, static_cast<Session>(*kind)};
-                if (*form == "Z") {
-                    const auto seconds = in.number<std::int64_t>();
-                    if (!seconds)
-                        return std::nullopt;
-                    session.start.zoned = true;
-                    session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
-                } else if (*form == "C" || *form == "T") {
-                    const auto y = in.number<int>();
-                    const auto m = in.number<unsigned>();
-                    const auto d = in.number<unsigned>();
-                    if (!y || !m || !d)
-                        return std::nullopt;
-                    session.start.civil = year{*y} / month{*m} / day{*d};
-                    if (!session.start.civil.ok())
-                        return std::nullopt;
-                    if (*form == "T") {
-                        const auto minutes = in.number<int>();
-                        if (!minutes || *minutes < 0 || *minutes >= 24 * 60)
-                            return std::nullopt;
-                        session.start.floating = true;
-                        session.start.time_of_day = std::chrono::minutes{*minutes};
-                    }
-                } else {
-                    return std::nullopt;
-                }
-                grand_prix.sessions.push_back(session);
-            }
-            file.grands_prix.push_back(std::move(grand_prix));
-        }
-        files.emplace(std::move(*path), std::pair{identity, std::move(file)});
+        files.emplace(std::move(*path),
+                      std::pair{FileIdentity{*device, *inode, *size, *modified, *changed}, std::move(*file)});
     }
+}
+
+ContentKey content_key(std::string_view bytes)
+{
+    std::array<std::uint8_t, 32> hash{};
+    blake2b(hash.data(), bytes.data(), nullptr, hash.size(), bytes.size(), 0);
+    ContentKey key{bytes.size(), {}};
+    constexpr std::string_view digits = "0123456789abcdef";
+    for (const std::uint8_t byte : hash) {
+        key.blake2b += digits[byte >> 4];
+        key.blake2b += digits[byte & 0xF];
+    }
+    return key;
+}
+
+std::string format_shipped_season_cache(const ShippedSeasonFiles &files)
+{
+    std::string out(shipped_cache_header);
+    for (const auto &[name, entry] : files) {
+        const auto &[key, file] = entry;
+        out += "S " + std::to_string(key.size) + ' ' + key.blake2b + ' ';
+        put_string(out, name);
+        put_season_file(out, file);
+    }
+    out += "E\n";
+    return out;
+}
+
+std::optional<ShippedSeasonFiles> parse_shipped_season_cache(std::string_view text)
+{
+    if (!text.starts_with(shipped_cache_header))
+        return std::nullopt;
+    text.remove_prefix(shipped_cache_header.size());
+    CacheReader in(text);
+    ShippedSeasonFiles files;
+    for (;;) {
+        const auto tag = in.word();
+        if (!tag)
+            return std::nullopt;
+        if (*tag == "E")
+            return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
+        if (*tag != "S")
+            return std::nullopt;
+        const auto size = in.number<std::uint64_t>();
+        const auto hash = in.word();
+        auto name = in.string();
+        if (!size || !hash || hash->size() != 64 ||
+            !std::ranges::all_of(*hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
+            !name)
+            return std::nullopt;
+        auto file = read_season_file_text(in);
+        if (!file)
+            return std::nullopt;
+        files.emplace(std::move(*name), std::pair{ContentKey{*size, std::string(*hash)}, std::move(*file)});
+    }
+}
+
+std::optional<std::string> make_shipped_season_cache(std::span<const fs::path> files)
+{
+    ShippedSeasonFiles shipped;
+    for (const fs::path &path : files) {
+        const SeasonBytes read = read_season_bytes_at(path);
+        if (!read.refused.empty())
+            return std::nullopt;
+        shipped.insert_or_assign(path.filename().string(),
+                                 std::pair{content_key(read.bytes), read_season_file(read.bytes)});
+    }
+    return format_shipped_season_cache(shipped);
 }
 
 SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report)
@@ -309,26 +417,56 @@ void SeasonLibrary::read_cache()
     cache_read_ = true;
     if (cache_file_.empty())
         return;
-    std::ifstream in(cache_file_, std::ios::binary);
-    if (!in)
+    const auto text = read_cache_text(cache_file_);
+    if (!text)
         return;
-    // Read in pieces, so that what is read is what the file holds, up to
-    // the bound.
-    std::string text;
-    char piece[64 * 1024];
-    while (text.size() <= max_cache_bytes && in.read(piece, sizeof piece).gcount() > 0)
-        text.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > max_cache_bytes)
-        return;
-    if (auto files = parse_season_cache(text)) {
+    if (auto files = parse_season_cache(*text)) {
         for (auto &[path, entry] : *files)
             known_[path] = Known{entry.first, std::move(entry.second), false};
     }
 }
 
-void SeasonLibrary::write_cache() const
+const ShippedSeasonFiles *SeasonLibrary::shipped_cache(std::size_t folder)
 {
-    if (cache_file_.empty())
+    const fs::path path = folders_[folder] / shipped_season_cache_name;
+    const std::optional<FileIdentity> identity = identity_of(path);
+    Shipped &shipped = shipped_[folder];
+    if (!identity) {
+        shipped = {};
+        return nullptr;
+    }
+    if (shipped.identity != identity) {
+        shipped.identity = identity;
+        const auto text = read_cache_text(path);
+        shipped.files = text ? parse_shipped_season_cache(*text) : std::nullopt;
+    }
+    return shipped.files ? &*shipped.files : nullptr;
+}
+
+SeasonFile SeasonLibrary::read_file(const FoundSeasonFile &file)
+{
+    const ShippedSeasonFiles *shipped = shipped_cache(file.folder);
+    const auto entry = shipped ? shipped->find(file.path.filename().string()) : ShippedSeasonFiles::const_iterator{};
+    // The size on the listing tells most changed files without reading
+    // them; the key of the bytes tells the rest.
+    if (!shipped || entry == shipped->end() || !file.identity || file.identity->size != entry->second.first.size) {
+        ++files_parsed_;
+        return read_season_file_at(file.path);
+    }
+    const SeasonBytes read = read_season_bytes_at(file.path);
+    if (!read.refused.empty())
+        return {{}, read.refused, {}};
+    if (content_key(read.bytes) == entry->second.first) {
+        ++files_from_shipped_;
+        return entry->second.second;
+    }
+    ++files_parsed_;
+    return read_season_file(read.bytes);
+}
+
+void SeasonLibrary::write_cache()
+{
+    if (cache_file_.empty() || cache_unwritable_)
         return;
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
     for (const auto &[path, known] : known_) {
@@ -338,23 +476,38 @@ void SeasonLibrary::write_cache() const
     const std::string text = format_season_cache(files);
 
     // Written whole beside the cache and renamed over it: a reader never
-    // meets half a cache. A cache that cannot be written costs only time.
+    // meets half a cache. A cache that cannot be written costs only time,
+    // once: it is not tried again while the library lives, and one line
+    // says so.
+    const auto unwritable = [this](int error_number) {
+        cache_unwritable_ = true;
+        if (report_)
+            report_(problem_line(cache_file_, std::string("the season cache cannot be written (") +
+                                                  std::strerror(error_number) + "), so it is not kept"));
+    };
     std::error_code error;
     fs::create_directories(cache_file_.parent_path(), error);
     fs::path temporary = cache_file_;
     temporary += ".tmp-" + std::to_string(::getpid());
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        const int open_error = errno;
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();
         if (!out) {
+            const int write_error = errno ? errno : open_error;
             fs::remove(temporary, error);
+            unwritable(write_error ? write_error : EIO);
             return;
         }
     }
     fs::rename(temporary, cache_file_, error);
-    if (error)
+    if (error) {
+        const int rename_error = error.value();
         fs::remove(temporary, error);
+        unwritable(rename_error);
+    }
 }
 
 Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
@@ -377,7 +530,7 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
         const FileIdentity id = file.identity.value_or(FileIdentity{});
         auto known = known_.find(key);
         if (known == known_.end() || known->second.identity != id) {
-            known = known_.insert_or_assign(key, Known{id, read_season_file_at(file.path), false}).first;
+            known = known_.insert_or_assign(key, Known{id, read_file(file), false}).first;
             read_anew = read_anew || file.identity.has_value();
         }
         Known &k = known->second;
