@@ -510,9 +510,9 @@ void SeasonLibrary::write_cache()
     }
 }
 
-Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
+Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std::vector<FoundSeasonFile>> listed)
 {
-    const std::vector<FoundSeasonFile> found = list_season_files(folders_);
+    const std::vector<FoundSeasonFile> found = listed ? std::move(*listed) : list_season_files(folders_);
     if (found.empty() && known_.empty())
         return Seasons::from_files(first); // no season file: nothing read, nothing written
 

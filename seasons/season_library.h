@@ -125,8 +125,10 @@ public:
     SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
 
     // Lists the folders, reads what changed since the last load, and gives
-    // the seasons; the files in first rank before every folder.
-    Seasons load(std::span<const SeasonFile> first = {});
+    // the seasons; the files in first rank before every folder. listed, when
+    // given, is a listing of the same folders just made (list_season_files()),
+    // so that a start lists them once.
+    Seasons load(std::span<const SeasonFile> first = {}, std::optional<std::vector<FoundSeasonFile>> listed = {});
 
     // How many season files were parsed, and how many were taken from a
     // shipped cache instead, since the library was made.

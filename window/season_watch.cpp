@@ -31,7 +31,9 @@ SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> ch
         quiet_.start();
     });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SeasonWatch::folder_changed);
-    rewatch();
+    std::vector<FoundSeasonFile> listing;
+    rewatch(&listing);
+    start_listing_ = std::move(listing);
 }
 
 void SeasonWatch::folder_changed(const QString &path)
@@ -42,7 +44,7 @@ void SeasonWatch::folder_changed(const QString &path)
         quiet_.start();
 }
 
-bool SeasonWatch::rewatch()
+bool SeasonWatch::rewatch(std::vector<FoundSeasonFile> *listing)
 {
     // What to watch, with the inode of each season file: a file replaced by
     // a rename keeps its path, but the watch stays on the old inode.
@@ -63,10 +65,13 @@ bool SeasonWatch::rewatch()
         }
     }
 
-    for (const FoundSeasonFile &file : list_season_files(folders_)) {
+    std::vector<FoundSeasonFile> found = list_season_files(folders_);
+    for (const FoundSeasonFile &file : found) {
         if (file.identity)
             wanted.emplace(from_path(file.path), file.identity->inode);
     }
+    if (listing)
+        *listing = std::move(found);
 
     // Qt stops watching a file once it is removed or renamed away.
     const QStringList listed = watcher_.files() + watcher_.directories();

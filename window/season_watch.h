@@ -13,6 +13,8 @@
 // when the date changes.
 #pragma once
 
+#include "seasons/season_library.h"
+
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -22,6 +24,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace toriv {
@@ -40,9 +44,14 @@ public:
     // Whether a change was seen and its reload is still to come.
     bool pending() const { return quiet_.isActive(); }
 
+    // The season files the watch found as it started, once: the first load
+    // of the same folders takes them rather than list the folders again.
+    std::optional<std::vector<FoundSeasonFile>> take_start_listing() { return std::exchange(start_listing_, {}); }
+
 private:
     // Watches what the folders hold now; true when that differs from before.
-    bool rewatch();
+    // listing, when given, gets the season files found.
+    bool rewatch(std::vector<FoundSeasonFile> *listing = nullptr);
     void folder_changed(const QString &path);
 
     std::vector<std::filesystem::path> folders_;
@@ -50,6 +59,7 @@ private:
     QFileSystemWatcher watcher_;
     std::map<QString, std::uint64_t> watched_; // by path: a season file's inode, 0 for a folder
     QTimer quiet_;
+    std::optional<std::vector<FoundSeasonFile>> start_listing_;
 };
 
 } // namespace toriv
