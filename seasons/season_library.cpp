@@ -468,17 +468,9 @@ void SeasonLibrary::write_cache()
 {
     if (cache_file_.empty() || cache_unwritable_)
         return;
-    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
-    for (const auto &[path, known] : known_) {
-        if (known.identity != FileIdentity{})
-            files.emplace(path, std::pair{known.identity, known.file});
-    }
-    const std::string text = format_season_cache(files);
-
-    // Written whole beside the cache and renamed over it: a reader never
-    // meets half a cache. A cache that cannot be written costs only time,
-    // once: it is not tried again while the library lives, and one line
-    // says so.
+    // A cache that cannot be written costs only time, once: it is not tried
+    // again while the library lives, and one line says so. A folder that
+    // cannot be made or written is known before the text is made.
     const auto unwritable = [this](int error_number) {
         cache_unwritable_ = true;
         if (report_)
@@ -487,6 +479,23 @@ void SeasonLibrary::write_cache()
     };
     std::error_code error;
     fs::create_directories(cache_file_.parent_path(), error);
+    if (error) {
+        unwritable(error.value());
+        return;
+    }
+    if (::access(cache_file_.parent_path().c_str(), W_OK) != 0) {
+        unwritable(errno);
+        return;
+    }
+    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    for (const auto &[path, known] : known_) {
+        if (known.identity != FileIdentity{})
+            files.emplace(path, std::pair{known.identity, known.file});
+    }
+    const std::string text = format_season_cache(files);
+
+    // Written whole beside the cache and renamed over it: a reader never
+    // meets half a cache.
     fs::path temporary = cache_file_;
     temporary += ".tmp-" + std::to_string(::getpid());
     {

@@ -469,6 +469,39 @@ TEST_F(SeasonLibraryTest, ACacheThatCannotBeWrittenIsTriedOncePerStart)
     EXPECT_EQ(reports_.size(), 1u);
 }
 
+// A read-only cache folder is told apart before the cache's text is made,
+// with the same one line. Run as nobody in a child, as permissions hold for
+// anyone but root.
+TEST_F(SeasonLibraryTest, AReadOnlyCacheFolderIsSaidOnce)
+{
+    const fs::path folder = root_ / "cache";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    fs::permissions(user_, fs::perms::all); // a file is added during the start
+    const auto start = [&] {
+        std::vector<std::string> lines;
+        SeasonLibrary lib({user_}, folder / "seasons.cache", [&](const std::string &line) { lines.push_back(line); });
+        lib.load();
+        put(user_ / "2025.ics", weekend_file(2025y / April / 4, "Japanese Grand Prix"));
+        lib.load();
+        fs::remove(user_ / "2025.ics");
+        if (lines.size() != 1 ||
+            lines[0].find("seasons.cache: the season cache cannot be written (") == std::string::npos)
+            return "lines: " + std::to_string(lines.size()) + (lines.empty() ? "" : " " + lines[0]);
+        return std::string();
+    };
+    if (geteuid() == 0) {
+        EXPECT_EQ(test_support::as_nobody(start), "");
+    } else {
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_EQ(start(), "");
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_FALSE(fs::exists(folder / "seasons.cache"));
+}
+
 // A file that could not be read is read once it can be: a chmod changes
 // only the file's change time, and the cache must see that too. Run as
 // nobody, in a child of its own for each start, as permissions hold for
