@@ -7,9 +7,10 @@
 #      cache warm, against none;
 #   3. the same five with no cache to help, as at the first start after a
 #      change, against none;
-#   4. and 5. the same two with every shipped season (data/seasons/, as the
-#      package installs them in /usr/share/toriv/seasons/): a new user's
-#      first start is the one with no cache.
+#   4. and 5. the same two with every shipped season (the build's copy of
+#      data/seasons/ with their cache, as the package installs them in
+#      /usr/share/toriv/seasons/): a new user's first start is the one with
+#      no cache of the user's own.
 # The program runs from a copy in a folder of its own, so that the seasons
 # the build puts beside it count only where asked.
 # Usage: bench/seasons_startup.sh [BUILD_DIR [OTHER_TORIV]] [-- startup_bench options]
@@ -21,7 +22,7 @@ other=""
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then build=$1; shift; fi
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then other=$(realpath "$1"); shift; fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
-shipped=$(realpath data/seasons)
+shipped=$(realpath "$build/share/toriv/seasons") # with their cache, where the build makes one
 
 work=$(mktemp -d)
 trap 'stop_displays; rm -rf "$work"' EXIT

@@ -9,7 +9,8 @@
 set -eu
 
 # Building the program and its tools, reading season files (iCalendar, and
-# ICU for the zones they name), and drawing on X11 or Wayland in Japanese,
+# ICU for the zones they name; BLAKE2 for the key of the shipped seasons'
+# cache), and drawing on X11 or Wayland in Japanese,
 # Qt's own texts included.
 run="
     cmake
@@ -17,6 +18,7 @@ run="
     g++
     pkg-config
     libical-dev
+    libb2-dev
     libicu-dev
     qt6-base-dev
     libgl-dev

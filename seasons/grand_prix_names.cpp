@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -303,11 +305,28 @@ const GrandPrixName *find_name_in(const std::vector<std::string> &words)
 // (Austrian) Grand Prix", "70th Anniversary (British) Grand Prix" and
 // "Sakhir Grand Prix (Bahrain)" are Grands Prix of their own, not the
 // Austrian, British or Bahrain one of the same season.
-const GrandPrixName *find_name(std::string_view file_name)
+const GrandPrixName *search_names(std::string_view file_name)
 {
     if (const GrandPrixName *outside = find_name_in(words_of(file_name, false)))
         return outside;
     return find_name_in(words_of(file_name));
+}
+
+// A search scans every pattern of the table at every word of the name, and
+// the files of a start give each name many times over (every session of a
+// season names its Grand Prix), so each distinct name is searched once.
+// Names come from outside: the memo is bounded, and starts again when full.
+const GrandPrixName *find_name(std::string_view file_name)
+{
+    constexpr std::size_t memo_limit = 4096;
+    thread_local std::map<std::string, const GrandPrixName *, std::less<>> memo;
+    if (const auto known = memo.find(file_name); known != memo.end())
+        return known->second;
+    if (memo.size() >= memo_limit)
+        memo.clear();
+    const GrandPrixName *name = search_names(file_name);
+    memo.emplace(file_name, name);
+    return name;
 }
 
 bool has_japanese(std::string_view text)

@@ -6,11 +6,16 @@
 #include "season_reader_version.h"
 #include "seasons/problem_line.h"
 
+#include <blake2.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -28,6 +33,7 @@ namespace {
 // The reader's version, a hash of its sources made by the build: a file
 // cached by another reader is read again.
 constexpr std::string_view cache_header = "toriv season cache 5 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view shipped_cache_header = "toriv shipped season cache 1 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -175,6 +181,43 @@ std::optional<std::vector<FileGrandPrix>> read_grands_prix(CacheReader &in)
     return grands_prix;
 }
 
+// What was read of one file, after its key: the reasons, then its Grands
+// Prix and those it calls off, each with its sessions.
+void put_season_file(std::string &out, const SeasonFile &file)
+{
+    put_string(out, reasons_text(file.refused, file.skipped));
+    put_grands_prix(out, file.grands_prix);
+    put_grands_prix(out, file.cancelled);
+}
+
+// What put_season_file() wrote; nothing for anything else.
+std::optional<SeasonFile> read_season_file_text(CacheReader &in)
+{
+    auto reasons = in.string();
+    if (!reasons)
+        return std::nullopt;
+    SeasonFile file;
+    if (!read_reasons_text(*reasons, file.refused, file.skipped))
+        return std::nullopt;
+    auto grands_prix = read_grands_prix(in);
+    auto cancelled = grands_prix ? read_grands_prix(in) : std::nullopt;
+    if (!cancelled)
+        return std::nullopt;
+    file.grands_prix = std::move(*grands_prix);
+    file.cancelled = std::move(*cancelled);
+    return file;
+}
+
+// A cache file's text: only a regular file, never waited for, and none
+// bigger than any cache the program writes.
+std::optional<std::string> read_cache_text(const fs::path &path)
+{
+    RegularFile read = read_regular_file(path, max_cache_bytes);
+    if (read.outcome != RegularFile::Outcome::read || !read.whole)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
 } // namespace
 
 fs::path user_season_folder()
@@ -258,9 +301,7 @@ std::string format_season_cache(const std::map<std::string, std::pair<FileIdenti
                std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
                std::to_string(identity.changed_ns) + ' ';
         put_string(out, path);
-        put_string(out, reasons_text(file.refused, file.skipped));
-        put_grands_prix(out, file.grands_prix);
-        put_grands_prix(out, file.cancelled);
+        put_season_file(out, file);
     }
     out += "E\n";
     return out;
@@ -281,28 +322,88 @@ std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_
             return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
         if (*tag != "F")
             return std::nullopt;
-        FileIdentity identity;
         const auto device = in.number<std::uint64_t>();
         const auto inode = in.number<std::uint64_t>();
         const auto size = in.number<std::uint64_t>();
         const auto modified = in.number<std::int64_t>();
         const auto changed = in.number<std::int64_t>();
         auto path = in.string();
-        auto reasons = in.string();
-        if (!device || !inode || !size || !modified || !changed || !path || !reasons)
+        if (!device || !inode || !size || !modified || !changed || !path)
             return std::nullopt;
-        identity = {*device, *inode, *size, *modified, *changed};
-        SeasonFile file;
-        if (!read_reasons_text(*reasons, file.refused, file.skipped))
+        auto file = read_season_file_text(in);
+        if (!file)
             return std::nullopt;
-        auto grands_prix = read_grands_prix(in);
-        auto cancelled = grands_prix ? read_grands_prix(in) : std::nullopt;
-        if (!cancelled)
-            return std::nullopt;
-        file.grands_prix = std::move(*grands_prix);
-        file.cancelled = std::move(*cancelled);
-        files.emplace(std::move(*path), std::pair{identity, std::move(file)});
+        files.emplace(std::move(*path),
+                      std::pair{FileIdentity{*device, *inode, *size, *modified, *changed}, std::move(*file)});
     }
+}
+
+ContentKey content_key(std::string_view bytes)
+{
+    std::array<std::uint8_t, 32> hash{};
+    blake2b(hash.data(), bytes.data(), nullptr, hash.size(), bytes.size(), 0);
+    ContentKey key{bytes.size(), {}};
+    constexpr std::string_view digits = "0123456789abcdef";
+    for (const std::uint8_t byte : hash) {
+        key.blake2b += digits[byte >> 4];
+        key.blake2b += digits[byte & 0xF];
+    }
+    return key;
+}
+
+std::string format_shipped_season_cache(const ShippedSeasonFiles &files)
+{
+    std::string out(shipped_cache_header);
+    for (const auto &[name, entry] : files) {
+        const auto &[key, file] = entry;
+        out += "S " + std::to_string(key.size) + ' ' + key.blake2b + ' ';
+        put_string(out, name);
+        put_season_file(out, file);
+    }
+    out += "E\n";
+    return out;
+}
+
+std::optional<ShippedSeasonFiles> parse_shipped_season_cache(std::string_view text)
+{
+    if (!text.starts_with(shipped_cache_header))
+        return std::nullopt;
+    text.remove_prefix(shipped_cache_header.size());
+    CacheReader in(text);
+    ShippedSeasonFiles files;
+    for (;;) {
+        const auto tag = in.word();
+        if (!tag)
+            return std::nullopt;
+        if (*tag == "E")
+            return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
+        if (*tag != "S")
+            return std::nullopt;
+        const auto size = in.number<std::uint64_t>();
+        const auto hash = in.word();
+        auto name = in.string();
+        if (!size || !hash || hash->size() != 64 ||
+            !std::ranges::all_of(*hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
+            !name)
+            return std::nullopt;
+        auto file = read_season_file_text(in);
+        if (!file)
+            return std::nullopt;
+        files.emplace(std::move(*name), std::pair{ContentKey{*size, std::string(*hash)}, std::move(*file)});
+    }
+}
+
+std::optional<std::string> make_shipped_season_cache(std::span<const fs::path> files)
+{
+    ShippedSeasonFiles shipped;
+    for (const fs::path &path : files) {
+        const SeasonBytes read = read_season_bytes_at(path);
+        if (!read.refused.empty())
+            return std::nullopt;
+        shipped.insert_or_assign(path.filename().string(),
+                                 std::pair{content_key(read.bytes), read_season_file(read.bytes)});
+    }
+    return format_shipped_season_cache(shipped);
 }
 
 SeasonLibrary::SeasonLibrary(std::vector<fs::path> folders, fs::path cache_file, Report report)
@@ -328,20 +429,76 @@ void SeasonLibrary::read_cache()
         return;
     // Only a regular file, never waited for; a cache bigger than the bound
     // was not written by the program.
-    const RegularFile read = read_regular_file(cache_file_, max_cache_bytes);
-    if (read.outcome != RegularFile::Outcome::read || !read.whole)
+    const auto text = read_cache_text(cache_file_);
+    if (!text)
         return;
-    const std::string &text = read.bytes;
-    if (auto files = parse_season_cache(text)) {
+    if (auto files = parse_season_cache(*text)) {
         for (auto &[path, entry] : *files)
             known_[path] = Known{entry.first, std::move(entry.second), false};
     }
 }
 
-void SeasonLibrary::write_cache() const
+const ShippedSeasonFiles *SeasonLibrary::shipped_cache(std::size_t folder)
 {
-    if (cache_file_.empty())
+    const fs::path path = folders_[folder] / shipped_season_cache_name;
+    const std::optional<FileIdentity> identity = identity_of(path);
+    Shipped &shipped = shipped_[folder];
+    if (!identity) {
+        shipped = {};
+        return nullptr;
+    }
+    if (shipped.identity != identity) {
+        shipped.identity = identity;
+        const auto text = read_cache_text(path);
+        shipped.files = text ? parse_shipped_season_cache(*text) : std::nullopt;
+    }
+    return shipped.files ? &*shipped.files : nullptr;
+}
+
+SeasonFile SeasonLibrary::read_file(const FoundSeasonFile &file)
+{
+    const ShippedSeasonFiles *shipped = shipped_cache(file.folder);
+    const auto entry = shipped ? shipped->find(file.path.filename().string()) : ShippedSeasonFiles::const_iterator{};
+    // The size on the listing tells most changed files without reading
+    // them; the key of the bytes tells the rest.
+    if (!shipped || entry == shipped->end() || !file.identity || file.identity->size != entry->second.first.size) {
+        ++files_parsed_;
+        return read_season_file_at(file.path);
+    }
+    const SeasonBytes read = read_season_bytes_at(file.path);
+    if (!read.refused.empty())
+        return {{}, read.refused, {}};
+    if (content_key(read.bytes) == entry->second.first) {
+        ++files_from_shipped_;
+        return entry->second.second;
+    }
+    ++files_parsed_;
+    return read_season_file(read.bytes);
+}
+
+void SeasonLibrary::write_cache()
+{
+    if (cache_file_.empty() || cache_unwritable_)
         return;
+    // A cache that cannot be written costs only time, once: it is not tried
+    // again while the library lives, and one line says so. A folder that
+    // cannot be made or written is known before the text is made.
+    const auto unwritable = [this](int error_number) {
+        cache_unwritable_ = true;
+        if (report_)
+            report_(problem_line(cache_file_, std::string("the season cache cannot be written (") +
+                                                  std::strerror(error_number) + "), so it is not kept"));
+    };
+    std::error_code error;
+    fs::create_directories(cache_file_.parent_path(), error);
+    if (error) {
+        unwritable(error.value());
+        return;
+    }
+    if (::access(cache_file_.parent_path().c_str(), W_OK) != 0) {
+        unwritable(errno);
+        return;
+    }
     std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
     for (const auto &[path, known] : known_) {
         if (known.identity != FileIdentity{})
@@ -349,16 +506,14 @@ void SeasonLibrary::write_cache() const
     }
     const std::string text = format_season_cache(files);
 
-    // Written whole: a reader never meets half a cache. A cache that cannot
-    // be written costs only time.
-    std::error_code error;
-    fs::create_directories(cache_file_.parent_path(), error);
-    write_whole_file(cache_file_, text);
+    // Written whole: a reader never meets half a cache.
+    if (const std::error_code written = write_whole_file(cache_file_, text))
+        unwritable(written.value());
 }
 
-Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
+Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std::vector<FoundSeasonFile>> listed)
 {
-    const std::vector<FoundSeasonFile> found = list_season_files(folders_);
+    const std::vector<FoundSeasonFile> found = listed ? std::move(*listed) : list_season_files(folders_);
     if (found.empty() && known_.empty())
         return Seasons::from_files(first); // no season file: nothing read, nothing written
 
@@ -376,7 +531,7 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first)
         const FileIdentity id = file.identity.value_or(FileIdentity{});
         auto known = known_.find(key);
         if (known == known_.end() || known->second.identity != id) {
-            known = known_.insert_or_assign(key, Known{id, read_season_file_at(file.path), false}).first;
+            known = known_.insert_or_assign(key, Known{id, read_file(file), false}).first;
             read_anew = read_anew || file.identity.has_value();
         }
         Known &k = known->second;

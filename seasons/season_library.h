@@ -13,7 +13,17 @@
 // modification and change times: in memory between loads, and in a small cache file
 // ($XDG_CACHE_HOME/toriv/seasons.cache) between runs. A damaged or foreign
 // cache is dropped and rebuilt; it is written only when a season file was
-// read anew, so without season files nothing is ever written.
+// read anew, so without season files nothing is ever written. A cache that
+// cannot be written is tried once in the library's life (once a start), and
+// one line says so.
+//
+// The build reads the shipped seasons the same way and keeps what it read
+// beside them, in their folder (shipped_season_cache_name), keyed by each
+// file's name and the content key of its bytes (content_key()): a package
+// cannot know the device, inode or times its files will have, and the key
+// of their bytes never fits a file changed since. Where the user's own
+// cache misses, a file whose folder holds such a cache is hashed rather
+// than read, so a new user's first start reads none of the shipped files.
 //
 // A file that is refused, or read with events skipped, is reported with one
 // line the first time it is seen and again after each change, never at
@@ -80,6 +90,33 @@ std::vector<FoundSeasonFile> list_season_files(std::span<const std::filesystem::
 std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files);
 std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text);
 
+// What identifies a file's bytes whatever its place and times: their count
+// and their BLAKE2b-256 hash, in hexadecimal.
+struct ContentKey {
+    std::uint64_t size = 0;
+    std::string blake2b; // 64 lower-case hexadecimal digits
+    friend bool operator==(const ContentKey &, const ContentKey &) = default;
+};
+ContentKey content_key(std::string_view bytes);
+
+// The cache of the shipped seasons, made at build time: a file of this name
+// in a season folder, beside the files it describes.
+inline constexpr std::string_view shipped_season_cache_name = "seasons.cache";
+
+// The shipped cache's entries, by file name (no folder).
+using ShippedSeasonFiles = std::map<std::string, std::pair<ContentKey, SeasonFile>>;
+
+// The shipped cache's text: parse gives nothing for any text it did not
+// write.
+std::string format_shipped_season_cache(const ShippedSeasonFiles &files);
+std::optional<ShippedSeasonFiles> parse_shipped_season_cache(std::string_view text);
+
+// The shipped cache of the given season files, read as the program reads
+// them: the same text for the same bytes and names, whatever the files'
+// folders, times and order, and the time zone it runs in; none when one
+// of them cannot be read.
+std::optional<std::string> make_shipped_season_cache(std::span<const std::filesystem::path> files);
+
 class SeasonLibrary {
 public:
     using Report = std::function<void(const std::string &line)>;
@@ -88,8 +125,15 @@ public:
     SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
 
     // Lists the folders, reads what changed since the last load, and gives
-    // the seasons; the files in first rank before every folder.
-    Seasons load(std::span<const SeasonFile> first = {});
+    // the seasons; the files in first rank before every folder. listed, when
+    // given, is a listing of the same folders just made (list_season_files()),
+    // so that a start lists them once.
+    Seasons load(std::span<const SeasonFile> first = {}, std::optional<std::vector<FoundSeasonFile>> listed = {});
+
+    // How many season files were parsed, and how many were taken from a
+    // shipped cache instead, since the library was made.
+    std::size_t files_parsed() const { return files_parsed_; }
+    std::size_t files_from_shipped_cache() const { return files_from_shipped_; }
 
     // One file, for a question about a few (the list of subscriptions): as
     // the cache holds it when it is unchanged, else read now. Lists no
@@ -103,14 +147,26 @@ private:
         bool reported = false;
     };
 
+    // The shipped cache of a folder, read when first needed and again when
+    // it changes; null when the folder has none.
+    struct Shipped {
+        std::optional<FileIdentity> identity;
+        std::optional<ShippedSeasonFiles> files;
+    };
+    const ShippedSeasonFiles *shipped_cache(std::size_t folder);
+    SeasonFile read_file(const FoundSeasonFile &file);
+
     void read_cache();
-    void write_cache() const;
+    void write_cache();
 
     std::vector<std::filesystem::path> folders_;
     std::filesystem::path cache_file_;
     Report report_;
     std::map<std::string, Known> known_; // by path
     bool cache_read_ = false;
+    bool cache_unwritable_ = false;          // tried and failed: not tried again
+    std::map<std::size_t, Shipped> shipped_; // by folder
+    std::size_t files_parsed_ = 0, files_from_shipped_ = 0;
 };
 
 } // namespace toriv

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -592,6 +593,142 @@ TEST_F(SeasonLibraryTest, TheCacheStandsInForUnchangedFiles)
     }
 }
 
+// A shipped cache stands in for a file of its folder only while the file
+// holds the bytes it was made from: whatever the file's times, and never
+// for another file of the same size, name or folder.
+TEST_F(SeasonLibraryTest, TheShippedCacheStandsInOnlyForTheSameBytes)
+{
+    const std::string japanese = weekend_file(2026y / October / 9, "Japanese Grand Prix");
+    const auto make_shipped = [&] {
+        put(system_ / "2026.ics", japanese);
+        const fs::path files[] = {system_ / "2026.ics"};
+        auto shipped = parse_shipped_season_cache(make_shipped_season_cache(files).value());
+        // What the cache says differs from what the file says, so that the
+        // answer tells where it came from.
+        shipped.value().at("2026.ics").second.grands_prix[0].sessions[0].start.civil = 2026y / October / 2;
+        std::ofstream(system_ / shipped_season_cache_name, std::ios::binary | std::ios::trunc)
+            << format_shipped_season_cache(*shipped);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool from_shipped_cache;
+    };
+    const Case cases[] = {
+        {"the same bytes", [] {}, true},
+        {"the same bytes, modified later", [&] { put(system_ / "2026.ics", japanese, -500); }, true},
+        {"a byte changed",
+         [&] { put(system_ / "2026.ics", weekend_file(2026y / October / 16, "Japanese Grand Prix")); }, false},
+        {"a byte more", [&] { put(system_ / "2026.ics", japanese + "\r\n"); }, false},
+        {"the same bytes under another name",
+         [&] { fs::rename(system_ / "2026.ics", system_ / "2026-japanese.ics"); }, false},
+        {"the same bytes in a folder without it", [&] { fs::rename(system_ / "2026.ics", user_ / "2026.ics"); },
+         false},
+        {"a cache of another reader",
+         [&] {
+             std::ifstream in(system_ / shipped_season_cache_name, std::ios::binary);
+             std::string text{std::istreambuf_iterator<char>(in), {}};
+             text.replace(text.find('\n') - 1, 1, "x");
+             std::ofstream(system_ / shipped_season_cache_name, std::ios::binary | std::ios::trunc) << text;
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(user_);
+        fs::remove_all(system_);
+        fs::create_directories(user_);
+        fs::create_directories(system_);
+        make_shipped();
+        c.change();
+        auto lib = library();
+        const Seasons seasons = lib.load();
+        EXPECT_EQ(seasons.kind_on(sys_days{2026y / October / 2}) == DayKind::free_practice, c.from_shipped_cache);
+        EXPECT_EQ(lib.files_from_shipped_cache(), c.from_shipped_cache ? 1u : 0u);
+        EXPECT_EQ(lib.files_parsed(), c.from_shipped_cache ? 0u : 1u);
+    }
+}
+
+// The shipped cache is read only where the user's own cache misses: once
+// the first start has kept what it found, the next takes it from there.
+TEST_F(SeasonLibraryTest, TheUsersOwnCacheComesBeforeTheShippedOne)
+{
+    const fs::path cache = root_ / "cache/toriv/seasons.cache";
+    put(system_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    const fs::path files[] = {system_ / "2026.ics"};
+    const std::string shipped = make_shipped_season_cache(files).value();
+    std::ofstream(system_ / shipped_season_cache_name, std::ios::binary) << shipped;
+    {
+        auto first = library(cache);
+        EXPECT_EQ(first.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+        EXPECT_EQ(first.files_from_shipped_cache(), 1u);
+        EXPECT_EQ(first.files_parsed(), 0u);
+    }
+    std::ofstream(system_ / shipped_season_cache_name, std::ios::binary | std::ios::trunc) << "damaged";
+    auto next = library(cache);
+    EXPECT_EQ(next.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    EXPECT_EQ(next.files_from_shipped_cache(), 0u);
+    EXPECT_EQ(next.files_parsed(), 0u);
+}
+
+// A cache that cannot be written (its folder cannot be made) is tried once
+// in a start and said once; the next start tries again.
+TEST_F(SeasonLibraryTest, ACacheThatCannotBeWrittenIsTriedOncePerStart)
+{
+    const fs::path blocker = root_ / "cache";
+    put(blocker, "a file where the cache folder should be");
+    const fs::path cache = blocker / "toriv/seasons.cache";
+    put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    auto lib = library(cache);
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].rfind("toriv: " + cache.string() + ": ", 0), 0u) << reports_[0];
+
+    // Not tried again, even where it now could be written.
+    fs::remove(blocker);
+    put(user_ / "2025.ics", weekend_file(2025y / April / 4, "Japanese Grand Prix"));
+    EXPECT_EQ(lib.load().kind_on(sys_days{2025y / April / 6}), DayKind::race);
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_FALSE(fs::exists(cache));
+
+    library(cache).load();
+    EXPECT_TRUE(fs::exists(cache));
+    EXPECT_EQ(reports_.size(), 1u);
+}
+
+// A read-only cache folder is told apart before the cache's text is made,
+// with the same one line. Run as nobody in a child, as permissions hold for
+// anyone but root.
+TEST_F(SeasonLibraryTest, AReadOnlyCacheFolderIsSaidOnce)
+{
+    const fs::path folder = root_ / "cache";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    put(user_ / "2026.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    fs::permissions(user_, fs::perms::all); // a file is added during the start
+    const auto start = [&] {
+        std::vector<std::string> lines;
+        SeasonLibrary lib({user_}, folder / "seasons.cache", [&](const std::string &line) { lines.push_back(line); });
+        lib.load();
+        put(user_ / "2025.ics", weekend_file(2025y / April / 4, "Japanese Grand Prix"));
+        lib.load();
+        fs::remove(user_ / "2025.ics");
+        if (lines.size() != 1 ||
+            lines[0].find("seasons.cache: the season cache cannot be written (") == std::string::npos)
+            return "lines: " + std::to_string(lines.size()) + (lines.empty() ? "" : " " + lines[0]);
+        return std::string();
+    };
+    if (geteuid() == 0) {
+        EXPECT_EQ(test_support::as_nobody(start), "");
+    } else {
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_EQ(start(), "");
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_FALSE(fs::exists(folder / "seasons.cache"));
+}
+
 // A file that could not be read is read once it can be: a chmod changes
 // only the file's change time, and the cache must see that too. Run as
 // nobody, in a child of its own for each start, as permissions hold for
@@ -653,6 +790,38 @@ TEST(SeasonCache, ReadsBackWhatWasWrittenAndNoLess)
         ASSERT_NE(bad.find(from), std::string::npos) << from;
         bad.replace(bad.find(from), std::string_view(from).size(), to);
         EXPECT_FALSE(parse_season_cache(bad)) << to;
+    }
+}
+
+// The shipped cache's text: the same promises, and a key is 64 hexadecimal
+// digits of BLAKE2b-256 after the size.
+TEST(SeasonCache, TheShippedCacheReadsBackWhatWasWrittenAndNoLess)
+{
+    EXPECT_EQ(content_key(""), (ContentKey{0, "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8"}));
+    EXPECT_EQ(content_key("abc").size, 3u);
+    EXPECT_NE(content_key("abc"), content_key("abd"));
+
+    ShippedSeasonFiles files;
+    files["2026.ics"] = {content_key("x"),
+                         {{{"Miami Grand Prix",
+                            {{{true, sys_seconds{seconds{1777655400}}, {}}, Session::sprint},
+                             {{false, {}, 2026y / May / 3}, Session::race}}}},
+                          {},
+                          {24, {1, 0, 0, 0, 2, 0}}}};
+    files["a b\nc.ics"] = {content_key("y"), {{}, {Refusal::cannot_read, 13}, {}}};
+    const std::string text = format_shipped_season_cache(files);
+    EXPECT_EQ(parse_shipped_season_cache(text), files);
+    for (std::size_t n = 0; n < text.size(); ++n)
+        ASSERT_FALSE(parse_shipped_season_cache(text.substr(0, n))) << n;
+    // Neither cache passes for the other.
+    EXPECT_FALSE(parse_season_cache(text));
+    EXPECT_FALSE(parse_shipped_season_cache(format_season_cache({})));
+    // A key that is not 64 lower-case hexadecimal digits is no cache.
+    const std::string key = files["2026.ics"].first.blake2b;
+    for (const std::string &bad : {key.substr(1), key + "0", "G" + key.substr(1)}) {
+        std::string changed = text;
+        changed.replace(changed.find(key), key.size(), bad);
+        EXPECT_FALSE(parse_shipped_season_cache(changed)) << bad;
     }
 }
 

@@ -4,15 +4,21 @@
 // race on its day and each session at its minute where the sources give one.
 #include "seasons/grand_prix_names.h"
 #include "seasons/season_file.h"
+#include "seasons/season_library.h"
+#include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@ using namespace std::chrono;
 namespace fs = std::filesystem;
 
 const fs::path data_dir = TORIV_DATA_DIR;
+const fs::path build_dir = TORIV_BUILD_DIR;
 
 // clang-format off
 // Grands Prix a year: the world championship's count, 2006-2008 and 2010-2026.
@@ -193,6 +200,121 @@ TEST(ShippedSeasons, AreOneFileForEachYearAndNothingElse)
     for (const auto &[year, count] : grands_prix_a_year)
         wanted.push_back(std::to_string(year) + ".ics");
     EXPECT_EQ(names, wanted);
+}
+
+std::vector<fs::path> shipped_files(const fs::path &folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+        if (is_season_file_name(entry.path()))
+            files.push_back(entry.path());
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
+std::string file_text(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Sets environment variables for the life of a test and puts the old values
+// back.
+class Environment {
+public:
+    void set(const char *name, const std::string &value)
+    {
+        if (!old_.contains(name)) {
+            const char *old = std::getenv(name);
+            old_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~Environment()
+    {
+        for (const auto &[name, value] : old_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> old_;
+};
+
+// The cache the build makes beside the shipped seasons is found wherever
+// they are: in the build tree, beside a relocated install, where a package
+// puts them. A new user's first start, with an empty cache of their own,
+// then parses none of them, and shows what parsing them shows.
+TEST(ShippedSeasonCache, ANewUsersFirstStartParsesNoShippedFile)
+{
+    const fs::path root = fs::temp_directory_path() / ("shipped_seasons_test." + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path built = build_dir / "share/toriv/seasons";
+    ASSERT_TRUE(fs::exists(built / shipped_season_cache_name)) << "the build makes it beside " << built;
+    fs::create_directories(root / "opt/share/toriv");
+    fs::copy(built, root / "opt/share/toriv/seasons");
+    fs::create_directories(root / "usr/share/toriv");
+    fs::copy(built, root / "usr/share/toriv/seasons");
+    fs::create_directories(root / "parsed");
+    for (const fs::path &file : shipped_files(data_dir / "seasons"))
+        fs::copy(file, root / "parsed" / file.filename());
+
+    SeasonLibrary parsing({root / "parsed"}, {}, {});
+    const Seasons parsed = parsing.load();
+    ASSERT_EQ(parsing.files_parsed(), grands_prix_a_year.size());
+
+    struct Case {
+        const char *name;
+        fs::path exe_dir;
+        fs::path data_dirs;
+    };
+    const Case cases[] = {
+        {"the build tree", build_dir, root / "none"},
+        {"a relocated install", root / "opt/bin", root / "none"},
+        {"the package's folder", {}, root / "usr/share"},
+    };
+    int start = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment environment;
+        environment.set("XDG_DATA_HOME", (root / "user").string());
+        environment.set("XDG_DATA_DIRS", c.data_dirs.string());
+        const fs::path cache = root / ("cache" + std::to_string(++start)) / "seasons.cache";
+        std::vector<std::string> reports;
+        SeasonLibrary library(default_season_folders(c.exe_dir), cache,
+                              [&](const std::string &line) { reports.push_back(line); });
+        EXPECT_EQ(library.load(), parsed);
+        EXPECT_EQ(library.files_parsed(), 0u);
+        EXPECT_EQ(library.files_from_shipped_cache(), grands_prix_a_year.size());
+        EXPECT_TRUE(reports.empty()) << reports.front();
+        EXPECT_TRUE(fs::exists(cache)) << "the user's own cache is written for the next start";
+    }
+    fs::remove_all(root);
+}
+
+// The shipped cache is the same bytes from every build: it names no folder
+// and no time, only the files' names and what they hold, and the time zone
+// of the build does not enter it.
+TEST(ShippedSeasonCache, TheSameBytesFromEveryBuild)
+{
+    const std::string built = file_text(build_dir / "share/toriv/seasons" / shipped_season_cache_name);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built.find(data_dir.string()), std::string::npos);
+    EXPECT_EQ(built.find(build_dir.string()), std::string::npos);
+
+    std::vector<fs::path> files = shipped_files(data_dir / "seasons");
+    std::ranges::reverse(files);
+    for (const char *zone : {"UTC", "Pacific/Kiritimati", "America/St_Johns"}) {
+        SCOPED_TRACE(zone);
+        const tests::Zone in_zone(zone);
+        EXPECT_EQ(make_shipped_season_cache(files), built);
+    }
+    // The build tree's copies: other folder, other times, same bytes.
+    EXPECT_EQ(make_shipped_season_cache(shipped_files(build_dir / "share/toriv/seasons")), built);
 }
 
 } // namespace

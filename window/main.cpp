@@ -74,7 +74,8 @@ int main(int argc, char *argv[])
             shown->reload_seasons();
     });
     toriv::toriv window(position_file, &QDate::currentDate, toriv::platform_window_places(),
-                        toriv::season_loader(folders, toriv::default_season_cache(), import.unstored));
+                        toriv::season_loader(folders, toriv::default_season_cache(), import.unstored,
+                                             [&watch] { return watch.take_start_listing(); }));
     shown = &window;
     if (import.month)
         window.show_month(*import.month);

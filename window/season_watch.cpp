@@ -63,7 +63,9 @@ SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> ch
         quiet_.start();
     });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SeasonWatch::folder_changed);
-    rewatch();
+    std::vector<FoundSeasonFile> listing;
+    rewatch(&listing);
+    start_listing_ = std::move(listing);
 }
 
 void SeasonWatch::folder_changed(const QString &path)
@@ -89,7 +91,7 @@ std::map<QString, FileIdentity> SeasonWatch::look() const
     return seen;
 }
 
-bool SeasonWatch::rewatch()
+bool SeasonWatch::rewatch(std::vector<FoundSeasonFile> *listing)
 {
     // What to watch, with the inode of each season file: a file replaced by
     // a rename keeps its path, but the watch stays on the old inode.
@@ -110,10 +112,13 @@ bool SeasonWatch::rewatch()
         }
     }
 
-    for (const FoundSeasonFile &file : list_season_files(folders_)) {
+    std::vector<FoundSeasonFile> found = list_season_files(folders_);
+    for (const FoundSeasonFile &file : found) {
         if (file.identity)
             wanted.emplace(from_path(file.path), file.identity->inode);
     }
+    if (listing)
+        *listing = std::move(found);
 
     // Qt stops watching a file once it is removed or renamed away.
     const QStringList listed = watcher_.files() + watcher_.directories();

@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace toriv {
@@ -54,9 +56,14 @@ public:
     // Whether a change was seen and its reload is still to come.
     bool pending() const { return quiet_.isActive(); }
 
+    // The season files the watch found as it started, once: the first load
+    // of the same folders takes them rather than list the folders again.
+    std::optional<std::vector<FoundSeasonFile>> take_start_listing() { return std::exchange(start_listing_, {}); }
+
 private:
     // Watches what the folders hold now; true when that differs from before.
-    bool rewatch();
+    // listing, when given, gets the season files found.
+    bool rewatch(std::vector<FoundSeasonFile> *listing = nullptr);
     void folder_changed(const QString &path);
     // What a look at the folders sees, to compare with the last look.
     std::map<QString, FileIdentity> look() const;
@@ -68,6 +75,7 @@ private:
     QTimer quiet_;
     QTimer poll_;                            // only when polled
     std::map<QString, FileIdentity> looked_; // the last look, when polled
+    std::optional<std::vector<FoundSeasonFile>> start_listing_;
 };
 
 } // namespace toriv

@@ -1,8 +1,9 @@
-// The season cache's reader on any bytes, as a damaged or foreign cache file
-// may hold: it never crashes, never takes what it did not write, and what
-// it takes it writes back to the same text. The header names the reader by
-// a hash of its sources, so the seeds hold what follows it, and each input
-// is read after the header of this build.
+// The season caches' readers on any bytes, as a damaged or foreign cache
+// file may hold: the user's cache and the one shipped beside the seasons.
+// Neither crashes, takes what it did not write, or writes back other text
+// than it took. Each header names the reader by a hash of its sources, so
+// the seeds hold what follows it, and each input is read after the header
+// of this build, once for each cache.
 #include "seasons/season_library.h"
 
 #include <cstdint>
@@ -11,20 +12,38 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+namespace {
+
+std::string without_end(const std::string &empty)
 {
-    static const std::string header = [] {
-        const std::string empty = toriv::format_season_cache({});
-        return empty.substr(0, empty.size() - 2); // without "E\n"
-    }();
-    const std::string text = header + std::string(reinterpret_cast<const char *>(data), size);
-    const auto files = toriv::parse_season_cache(text);
+    return empty.substr(0, empty.size() - 2); // without "E\n"
+}
+
+template <typename Parse, typename Format>
+void read_back(const std::string &text, Parse parse, Format format)
+{
+    const auto files = parse(text);
     if (!files)
-        return 0;
-    const std::string again = toriv::format_season_cache(*files);
-    if (toriv::parse_season_cache(again) != files) {
+        return;
+    if (parse(format(*files)) != files) {
         std::fprintf(stderr, "a cache read back differs from what was written\n");
         std::abort();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const std::string header = without_end(toriv::format_season_cache({}));
+    static const std::string shipped_header = without_end(toriv::format_shipped_season_cache({}));
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    read_back(
+        header + std::string(input), [](std::string_view text) { return toriv::parse_season_cache(text); },
+        [](const auto &files) { return toriv::format_season_cache(files); });
+    read_back(
+        shipped_header + std::string(input),
+        [](std::string_view text) { return toriv::parse_shipped_season_cache(text); },
+        [](const auto &files) { return toriv::format_shipped_season_cache(files); });
     return 0;
 }
