@@ -1,5 +1,7 @@
 #include "reminder_files.h"
 
+#include "monthview/day_texts.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -329,6 +331,119 @@ std::string write_small_file(const std::filesystem::path &path, std::string_view
         return failed(path, error);
     }
     return {};
+}
+
+std::optional<RemindersRequest> parse_reminders_request(std::string_view value)
+{
+    using Kind = RemindersRequest::Kind;
+    if (value == "on")
+        return RemindersRequest{Kind::on, default_lead};
+    if (value == "off")
+        return RemindersRequest{Kind::off, {}};
+    if (value == "all")
+        return RemindersRequest{Kind::all, {}};
+    if (value == "main")
+        return RemindersRequest{Kind::main, {}};
+    const auto lead = number(value);
+    if (!lead || minutes{*lead} < shortest_lead || minutes{*lead} > longest_lead)
+        return std::nullopt;
+    return RemindersRequest{Kind::minutes, minutes{*lead}};
+}
+
+ReminderSettings requested_settings(const ReminderSettings &stored, const RemindersRequest &request)
+{
+    using Kind = RemindersRequest::Kind;
+    ReminderSettings settings = stored;
+    switch (request.kind) {
+    case Kind::show:
+        break;
+    case Kind::off:
+        settings.on = false;
+        break;
+    case Kind::on:
+    case Kind::minutes:
+        settings.on = true;
+        settings.lead = request.lead;
+        break;
+    case Kind::all:
+    case Kind::main:
+        settings.on = true;
+        settings.kinds = request.kind == Kind::all ? ReminderKinds::all : ReminderKinds::main;
+        break;
+    }
+    return settings;
+}
+
+std::string reminders_state_line(const ReminderSettings &settings)
+{
+    if (!settings.on)
+        return "reminders off\n";
+    const auto count = settings.lead.count();
+    return "reminders on: " + std::to_string(count) + (count == 1 ? " minute" : " minutes") + " before " +
+           (settings.kinds == ReminderKinds::all ? "every session, free practice too"
+                                                 : "qualifying, sprint qualifying, sprint and race") +
+           "\n";
+}
+
+namespace {
+
+void append_json_string(std::string &out, std::string_view text)
+{
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// "2026-03-28T15:00:00+09:00"
+std::string local_iso(sys_seconds at, seconds offset)
+{
+    std::string out = format_utc(at + offset);
+    out.pop_back(); // the Z
+    const auto total = offset.count();
+    const auto magnitude = total < 0 ? -total : total;
+    out += total < 0 ? '-' : '+';
+    pad(out, static_cast<unsigned>(magnitude / 3600), 2);
+    out += ':';
+    pad(out, static_cast<unsigned>(magnitude / 60 % 60), 2);
+    return out;
+}
+
+} // namespace
+
+std::string next_sessions_json(std::span<const PlannedSession> sessions, sys_seconds now, const LocalOffset &offset,
+                               std::size_t count)
+{
+    std::string out = "[";
+    std::size_t written = 0;
+    for (const PlannedSession &session : sessions) {
+        if (session.start <= now)
+            continue;
+        if (written == count)
+            break;
+        out += written++ == 0 ? "\n  {" : ",\n  {";
+        out += "\"grand_prix\": ";
+        append_json_string(out, session.grand_prix);
+        out += ", \"session\": ";
+        append_json_string(out, session_key(session.session));
+        out += ", \"name\": ";
+        append_json_string(out, spoken_session(session.session));
+        out += ", \"utc\": \"" + format_utc(session.start) + "\", \"local\": \"" +
+               local_iso(session.start, offset(session.start)) + "\"}";
+    }
+    out += written == 0 ? "]\n" : "\n]\n";
+    return out;
 }
 
 } // namespace toriv

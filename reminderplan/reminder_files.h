@@ -20,8 +20,11 @@
 #include "reminderplan/reminder_plan.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,5 +73,28 @@ std::optional<std::string> read_small_file(const std::filesystem::path &path);
 // what failed ("cannot write /x/y: Permission denied"); nothing is left
 // half written.
 std::string write_small_file(const std::filesystem::path &path, std::string_view text);
+
+// What "toriv --reminders VALUE" asks: none (VALUE left out) shows the
+// state; on (30 minutes, the sessions chosen before), off, all or main (the
+// sessions, on), or a number of minutes (on). None for a bad value.
+struct RemindersRequest {
+    enum class Kind : std::uint8_t { show, on, off, all, main, minutes };
+    Kind kind = Kind::show;
+    std::chrono::minutes lead{};
+};
+std::optional<RemindersRequest> parse_reminders_request(std::string_view value);
+
+// The settings after a request, from those stored.
+ReminderSettings requested_settings(const ReminderSettings &stored, const RemindersRequest &request);
+
+// "reminders on: 30 minutes before qualifying, sprint qualifying, sprint and
+// race", "reminders off", with a line end.
+std::string reminders_state_line(const ReminderSettings &settings);
+
+// The next sessions after now (count at most) for panels and status bars, a
+// JSON array: [{"grand_prix": "日本ＧＰ", "session": "qualifying", "name":
+// "予選", "utc": "2026-03-28T06:00:00Z", "local": "2026-03-28T15:00:00+09:00"}].
+std::string next_sessions_json(std::span<const PlannedSession> sessions, std::chrono::sys_seconds now,
+                               const LocalOffset &offset, std::size_t count);
 
 } // namespace toriv

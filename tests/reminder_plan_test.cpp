@@ -276,5 +276,54 @@ TEST(ReminderFiles, DamagedTextsAreRefused)
     }
 }
 
+// "toriv --reminders VALUE": the values taken, what they change, and the
+// values refused (usage and exit status 2).
+TEST(ReminderFiles, RemindersRequests)
+{
+    const ReminderSettings stored{false, minutes{10}, ReminderKinds::all};
+    struct Case {
+        const char *value;
+        const char *state; // after the request, from `stored`
+    };
+    const Case cases[] = {
+        {"on", "reminders on: 30 minutes before every session, free practice too\n"},
+        {"1", "reminders on: 1 minute before every session, free practice too\n"},
+        {"1440", "reminders on: 1440 minutes before every session, free practice too\n"},
+        {"main", "reminders on: 10 minutes before qualifying, sprint qualifying, sprint and race\n"},
+        {"all", "reminders on: 10 minutes before every session, free practice too\n"},
+        {"off", "reminders off\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto request = parse_reminders_request(c.value);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(reminders_state_line(requested_settings(stored, *request)), c.state);
+    }
+    for (const char *bad : {"", "0", "1441", "30m", "ON", "-5", "+5", " 5", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse_reminders_request(bad));
+    }
+}
+
+// "toriv --next --json": the next sessions with their UTC and local times,
+// a name that needs escaping escaped, nothing already started.
+TEST(ReminderFiles, NextSessionsJson)
+{
+    const std::vector<PlannedSession> sessions{
+        {utc("2026-03-28T06:00:00Z"), S::qualifying, "日本ＧＰ"},
+        {utc("2026-03-29T05:00:00Z"), S::race, "a \"quoted\\ name\n"},
+        {utc("2026-03-30T05:00:00Z"), S::race, "beyond the count"},
+    };
+    const auto tokyo = [](sys_seconds) { return seconds{9 * 3600}; };
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-03-28T06:00:00Z"), tokyo, 1),
+              "[\n  {\"grand_prix\": \"a \\\"quoted\\\\ name\\u000a\", \"session\": \"race\", \"name\": \"決勝\", "
+              "\"utc\": \"2026-03-29T05:00:00Z\", \"local\": \"2026-03-29T14:00:00+09:00\"}\n]\n");
+    const auto newfoundland = [](sys_seconds) { return -seconds{2 * 3600 + 1800}; };
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-03-27T00:00:00Z"), newfoundland, 1),
+              "[\n  {\"grand_prix\": \"日本ＧＰ\", \"session\": \"qualifying\", \"name\": \"予選\", "
+              "\"utc\": \"2026-03-28T06:00:00Z\", \"local\": \"2026-03-28T03:30:00-02:30\"}\n]\n");
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-04-01T00:00:00Z"), tokyo, 5), "[]\n");
+}
+
 } // namespace
 } // namespace toriv
