@@ -167,8 +167,9 @@ seconds process_zone_offset(sys_seconds at)
 NotificationText reminder_text(const PlannedSession &session, sys_seconds now, const LocalOffset &offset)
 {
     NotificationText text;
-    text.summary = std::string(spoken_session(session.session)) + "まであと" +
-                   hours_and_minutes(minutes_left(session.start, now));
+    text.summary = session.start <= now ? std::string(spoken_session(session.session)) + "が始まります"
+                                        : std::string(spoken_session(session.session)) + "まであと" +
+                                              hours_and_minutes(minutes_left(session.start, now));
     const LocalMinute start = local_minute(session.start, offset);
     text.body = session_name(session) + ' ' + when(start, start.day != local_minute(now, offset).day);
     return text;

@@ -100,7 +100,8 @@ struct NotificationText {
 
 // 「予選まであと30分」 / 「日本ＧＰ　予選 15:00」: the time left rounded up to the
 // minute ("あと1時間30分" past an hour); the date too, 「3/29(日) 15:00」, when
-// the session starts on another local day than now.
+// the session starts on another local day than now; 「予選が始まります」 at its
+// start (a reminder put off until then).
 NotificationText reminder_text(const PlannedSession &session, std::chrono::sys_seconds now,
                                const LocalOffset &offset);
 

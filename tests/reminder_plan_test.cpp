@@ -248,6 +248,9 @@ TEST(ReminderPlan, SnoozeAndNextLine)
         EXPECT_EQ(format_utc(snoozed_until(qualifying, utc(c.now))), c.snoozed);
         EXPECT_EQ(next_session_line(qualifying, utc(c.now), process_zone_offset), c.line);
     }
+    // Put off until its start, the reminder says so.
+    EXPECT_EQ(reminder_text(qualifying, qualifying.start, process_zone_offset),
+              (NotificationText{"予選が始まります", "日本ＧＰ　予選 15:00"}));
 }
 
 // The small files: damaged texts are refused whole, so that the caller
