@@ -1,5 +1,6 @@
 #include "companion.h"
 
+#include "feeds/feed_files.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
 
@@ -101,9 +102,49 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
         replan();
     });
     watch_settings();
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    fetch_.setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
+    fetch_.setStandardInputFile(QProcess::nullDevice());
+    fetch_.setStandardOutputFile(QProcess::nullDevice());
+    fetch_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(&fetch_, &QProcess::finished, this, &Companion::replan);
+    connect(&fetch_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            complain("cannot start " + fetch_.program().toStdString() + ": the feeds are not fetched");
+    });
 }
 
-Companion::~Companion() = default;
+Companion::~Companion()
+{
+    if (fetch_.state() != QProcess::NotRunning) {
+        fetch_.disconnect(this);
+        fetch_.terminate();
+        fetch_.waitForFinished(1000);
+    }
+}
+
+std::optional<sys_seconds> Companion::feeds_due(sys_seconds) const
+{
+    const std::filesystem::path record = feed_record_file();
+    if (record.empty())
+        return std::nullopt;
+    const std::vector<Subscription> feeds = read_feed_record(record);
+    if (feeds.empty())
+        return std::nullopt;
+    sys_seconds due = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
+    if (fetched_)
+        due = std::max(due, *fetched_ + minutes{1});
+    return due;
+}
+
+void Companion::run_fetch(sys_seconds now)
+{
+    if (fetch_.state() != QProcess::NotRunning)
+        return;
+    fetched_ = now;
+    fetch_.start();
+}
 
 void Companion::watch_settings()
 {
@@ -164,6 +205,15 @@ void Companion::replan()
     });
     for (const auto &snoozed : snoozed_)
         next = next ? std::min(*next, snoozed.first) : snoozed.first;
+
+    if (fetch_.state() == QProcess::NotRunning) {
+        if (const auto feeds = feeds_due(now)) {
+            if (*feeds <= now)
+                run_fetch(now);
+            else
+                next = next ? std::min(*next, *feeds) : *feeds;
+        }
+    }
 
     armed_ = next;
     if (next)

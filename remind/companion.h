@@ -5,6 +5,12 @@
 // due reminders and the week's changes are shown, and the one wall-clock
 // timer is armed for the next instant. Nothing else runs in between.
 //
+// Subscribed feeds stay current behind the reminders: when one falls due
+// (the record's next due time, the same rules as the open window's), the
+// same wake-up runs toriv-fetch, which fetches every due feed, one at a time
+// across processes; its new copy comes back through the season folders'
+// watch, and a moved session is told and reminded of at its new time.
+//
 // What was shown is kept in $XDG_STATE_HOME/toriv/ (reminder_files.h):
 // written only when a reminder reaches the notification server, so that a
 // restart or the next login never repeats one and never misses one it could
@@ -18,6 +24,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QProcess>
 
 #include <chrono>
 #include <filesystem>
@@ -67,6 +74,13 @@ private:
     std::vector<std::pair<std::chrono::sys_seconds, PlannedSession>> snoozed_;
     std::optional<std::chrono::sys_seconds> armed_;
     bool ending_ = false;
+    // The feeds: the next run of toriv-fetch, never sooner than a minute
+    // after the last one (a record that cannot be written must not make a
+    // loop).
+    std::optional<std::chrono::sys_seconds> feeds_due(std::chrono::sys_seconds now) const;
+    void run_fetch(std::chrono::sys_seconds now);
+    QProcess fetch_;
+    std::optional<std::chrono::sys_seconds> fetched_;
 };
 
 // The local zone's offset as the system has it now: TZ, else /etc/localtime,

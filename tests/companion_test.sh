@@ -13,6 +13,8 @@
 #  - a click opens the calendar with the server's activation token; 「5分後」
 #    shows the reminder again, here at the session's start, sooner;
 #  - a season folder removed while running changes nothing;
+#  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
+#    it records the run), and not again at once;
 #  - "toriv --reminders off" ends it and removes its autostart entry.
 #   companion_test.sh TORIV TORIV_REMIND
 set -eu
@@ -78,6 +80,15 @@ export TZ=Asia/Tokyo XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 mkdir -p "$work/bin" "$work/run"
 cp "$toriv" "$work/bin/toriv"
 cp "$remind" "$work/bin/toriv-remind"
+# A stand-in toriv-fetch that records each run, and a feed due now.
+cat >"$work/bin/toriv-fetch" <<SH
+#!/bin/sh
+echo "fetched \$*" >>"$work/fetched"
+SH
+chmod +x "$work/bin/toriv-fetch"
+mkdir -p "$work/config/toriv"
+printf 'toriv feeds 1\nhttps://example.org/f1.ics\tfeed-0123456789abcdef.ics\t0\t0\t0\t0\t\t\n' \
+    >"$work/config/toriv/feeds.txt"
 
 got=0
 env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run" DISPLAY= "$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
@@ -124,6 +135,8 @@ echo "not an instant" >"$work/state/toriv/reminded"
 grep -qF "reminders on: 1 minute before" "$work/stdout" || fail "the state: $(cat "$work/stdout")"
 [ -f "$work/config/autostart/toriv-remind.desktop" ] || fail "no autostart entry"
 wait_for 5 "$work/stderr" "reminded: damaged, taken as now"
+wait_for 5 "$work/fetched" "fetched"
+echo "ok: a due feed is fetched by the companion"
 wait_for 15 "$work/stderr" "no notification service on the session bus"
 [ "$(grep -c 'no notification service' "$work/stderr")" -eq 1 ] || fail "more than one line about the service"
 echo "ok: no notification service: one line"
@@ -175,6 +188,11 @@ rm -rf "$work/data/toriv/seasons"
 wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントが中止になりました"
 [ -n "$(companion_pid)" ] || fail "the companion ended when its season folder was removed"
 echo "ok: a season folder removed while running: its sessions are told cancelled"
+
+# The stand-in leaves the feed due: it is fetched again a minute later at
+# the soonest, not in a loop.
+[ "$(wc -l <"$work/fetched")" -le 2 ] || fail "toriv-fetch ran in a loop: $(wc -l <"$work/fetched") runs"
+echo "ok: a feed left due is not fetched in a loop ($(wc -l <"$work/fetched") runs)"
 
 "$toriv" --reminders off >/dev/null || fail "toriv --reminders off failed"
 [ ! -e "$work/config/autostart/toriv-remind.desktop" ] || fail "the autostart entry is still there"
