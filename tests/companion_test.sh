@@ -159,6 +159,7 @@ got=0
 echo "ok: a second companion exits saying why"
 
 # The click: the stand-in calendar records its activation token.
+rm -f "$work/bin/toriv"
 cat >"$work/bin/toriv" <<SH
 #!/bin/sh
 echo "token=\$XDG_ACTIVATION_TOKEN" >"$work/opened"
