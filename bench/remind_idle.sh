@@ -48,11 +48,11 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 # Start to timer armed, from the trace's own clock.
-timeout -s INT 3 strace -f -ttt -e trace=execve,timerfd_settime -o "$work/start.trace" "$remind" \
+timeout -s INT 3 strace -f --seccomp-bpf -ttt -e trace=execve,timerfd_settime -o "$work/start.trace" "$remind" \
     >/dev/null 2>&1 </dev/null || true
 traced=$(awk 'NR == 1 {print $1}' "$work/start.trace")
 [ -z "$traced" ] || kill "$traced" 2>/dev/null || true
-awk '/execve\(/ && !t0 {t0 = $2} /TFD_TIMER_ABSTIME/ {printf "start to timer armed: %.1f ms (under strace)\n", ($2 - t0) * 1000; found = 1; exit}
+awk '/execve\(/ && !t0 {t0 = $2} /TFD_TIMER_ABSTIME/ {printf "start to timer armed: %.1f ms (strace stopping on those two calls only)\n", ($2 - t0) * 1000; found = 1; exit}
      END {if (!found) print "the timer was never armed"}' "$work/start.trace"
 sleep 0.5
 

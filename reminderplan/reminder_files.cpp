@@ -295,17 +295,15 @@ std::optional<std::string> read_small_file(const std::filesystem::path &path)
 
 std::string write_small_file(const std::filesystem::path &path, std::string_view text)
 {
-    const auto failed = [&path](const std::filesystem::path &what, int error) {
-        return "cannot write " + what.string() + ": " + std::strerror(error);
-    };
+    const auto failed = [&path](int error) { return "cannot write " + path.string() + ": " + std::strerror(error); };
     std::error_code made;
     std::filesystem::create_directories(path.parent_path(), made);
     if (made)
-        return failed(path, made.value());
+        return failed(made.value());
     std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return failed(path, errno);
+        return failed(errno);
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -315,7 +313,7 @@ std::string write_small_file(const std::filesystem::path &path, std::string_view
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return failed(path, error);
+            return failed(error);
         }
         written += static_cast<std::size_t>(n);
     }
@@ -323,12 +321,12 @@ std::string write_small_file(const std::filesystem::path &path, std::string_view
         const int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
-        return failed(path, error);
+        return failed(error);
     }
     if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return failed(path, error);
+        return failed(error);
     }
     return {};
 }

@@ -4,11 +4,13 @@
 # with nothing written; an autostart folder that cannot be written is said
 # clearly and leaves the reminders off with no settings written; a damaged
 # settings file gives the defaults, one line on stderr, and is written again
-# whole; off removes the autostart entry; --next prints the next session of
+# whole; off removes the autostart entry, and so do the desktop entry's
+# actions, run as a launcher runs them; --next prints the next session of
 # a season file, as a line or as JSON, and exits 1 when none is later.
-#   reminders_command_test.sh TORIV
+#   reminders_command_test.sh TORIV DESKTOP_ENTRY
 set -eu
 toriv=$1
+desktop=$2
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
@@ -63,6 +65,24 @@ grep -qF "$settings: damaged" "$work/stderr" || fail "the damaged file is not na
 grep -qx "minutes=30" "$settings" || fail "the damaged file was not written again: $(cat "$settings")"
 expect 0 stdout "reminders off" --reminders
 [ ! -s "$work/stderr" ] || fail "the rewritten file is still damaged: $(cat "$work/stderr")"
+
+# The desktop entry's actions, their Exec lines with this build's program.
+action_exec() {
+    sed -n "/^\[Desktop Action $1\]/,/^\[/s/^Exec=toriv //p" "$desktop"
+}
+[ "$(action_exec reminders-on)" = "--reminders on" ] || fail "the action 'on' runs '$(action_exec reminders-on)'"
+[ "$(action_exec reminders-off)" = "--reminders off" ] || fail "the action 'off' runs '$(action_exec reminders-off)'"
+grep -q '^Actions=reminders-on;reminders-off;$' "$desktop" || fail "the desktop entry does not list its actions"
+# shellcheck disable=SC2046 # the Exec line's arguments, split as a launcher does
+expect 0 stdout "reminders on: 30 minutes before" $(action_exec reminders-on)
+[ -f "$entry" ] || fail "the action 'on' wrote no autostart entry"
+grep -q "^Exec=\".*/toriv-remind\"$" "$entry" || fail "the autostart entry: $(cat "$entry")"
+grep -qx "minutes=30" "$settings" || fail "the action 'on' did not store 30 minutes"
+expect 0 stdout "reminders on: 30 minutes before" --reminders
+# shellcheck disable=SC2046
+expect 0 stdout "reminders off" $(action_exec reminders-off)
+[ ! -e "$entry" ] || fail "the action 'off' left the autostart entry"
+expect 0 stdout "reminders off" --reminders
 
 # --next: a season file whose qualifying is two days from now.
 mkdir -p "$work/data/toriv/seasons"
