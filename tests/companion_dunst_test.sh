@@ -22,7 +22,7 @@ fi
 . "$(dirname "$0")/lib/display.sh"
 work="$(mktemp -d)"
 server=
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null; pkill -TERM -f "^$work/bin/toriv-remind" 2>/dev/null; stop_displays; rm -rf "$work"' EXIT
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; pkill -TERM -f "^$work/bin/toriv-remind" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
 
 start_xvfb 1280x1024 || fail "Xvfb did not start"
