@@ -252,9 +252,19 @@ std::string autostart_entry(const std::filesystem::path &companion)
 
 bool reminders_on()
 {
+    // A desktop's list of startup programs switches an entry off with
+    // Hidden=true (the XDG autostart spec) rather than removing it.
     const std::filesystem::path entry = autostart_entry_file();
-    std::error_code error;
-    return !entry.empty() && std::filesystem::is_regular_file(entry, error);
+    const auto text = entry.empty() ? std::nullopt : read_small_file(entry);
+    if (!text)
+        return false;
+    for (std::string_view line : lines_of(*text)) {
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
+            return false;
+    }
+    return true;
 }
 
 ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain)

@@ -58,7 +58,8 @@ std::filesystem::path week_plan_file();
 // path.
 std::string autostart_entry(const std::filesystem::path &companion);
 
-// Whether reminders are on: the autostart entry exists.
+// Whether reminders are on: the autostart entry exists and is not switched
+// off (Hidden=true, as a desktop's list of startup programs writes it).
 bool reminders_on();
 
 // The settings as stored (on from reminders_on()); damaged → the defaults,

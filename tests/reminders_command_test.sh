@@ -79,6 +79,11 @@ expect 0 stdout "reminders on: 30 minutes before" $(action_exec reminders-on)
 grep -q "^Exec=\".*/toriv-remind\"$" "$entry" || fail "the autostart entry: $(cat "$entry")"
 grep -qx "minutes=30" "$settings" || fail "the action 'on' did not store 30 minutes"
 expect 0 stdout "reminders on: 30 minutes before" --reminders
+# Switched off by the desktop's list of startup programs.
+cp "$entry" "$work/entry"
+echo "Hidden=true" >>"$entry"
+expect 0 stdout "reminders off" --reminders
+cp "$work/entry" "$entry"
 # shellcheck disable=SC2046
 expect 0 stdout "reminders off" $(action_exec reminders-off)
 [ ! -e "$entry" ] || fail "the action 'off' left the autostart entry"
