@@ -22,7 +22,16 @@ fi
 . "$(dirname "$0")/lib/display.sh"
 work="$(mktemp -d)"
 server=
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; pkill -TERM -f "^$work/bin/toriv-remind" 2>/dev/null || true; stop_displays; rm -rf "$work"' EXIT
+# The companion this test started (through toriv, so found by its path in
+# the test's own folder) ends by its id.
+cleanup() {
+    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    left="$(pgrep -f "^$work/bin/toriv-remind" || true)"
+    [ -z "$left" ] || kill $left 2>/dev/null || true
+    stop_displays
+    rm -rf "$work"
+}
+trap cleanup EXIT
 trap 'exit 1' INT TERM HUP PIPE
 
 start_xvfb 1280x1024 || fail "Xvfb did not start"

@@ -38,7 +38,10 @@ work="$(mktemp -d)"
 mock=
 cleanup() {
     [ -z "$mock" ] || kill "$mock" 2>/dev/null || true
-    pkill -TERM -f "^$work/bin/toriv-remind" 2>/dev/null || true
+    # The companion this test started (through toriv, so found by its path
+    # in the test's own folder), by its id.
+    left="$(pgrep -f "^$work/bin/toriv-remind" || true)"
+    [ -z "$left" ] || kill $left 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
