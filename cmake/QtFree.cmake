@@ -1,4 +1,5 @@
-# The Qt-free core: schedule/, monthview/ and the position file's text.
+# The Qt-free core: schedule/, seasons/, monthview/, reminderplan/ and the
+# position file's text.
 #
 #   toriv_qt_free_library(<name> <source>... [LINK <core library>...])
 #

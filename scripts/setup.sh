@@ -37,7 +37,10 @@ package="
 # and gio for what a desktop offers for a media type; clang for the fuzzer
 # and the sanitizers; a mount namespace for the file system faults; git for
 # the check of the fresh-root script's mounts on a checkout; the system's
-# certificates and openssl for the feeds' local HTTPS server and its CA.
+# certificates and openssl for the feeds' local HTTPS server and its CA;
+# python3-dbusmock's notification server, which logs each notification and
+# clicks on it, and dunst, a real one read back with dunstctl, for the
+# reminders' companion on a private session bus.
 test="
     libgtest-dev
     libgmock-dev
@@ -57,6 +60,8 @@ test="
     at-spi2-core
     python3
     python3-pyatspi
+    python3-dbusmock
+    dunst
     lintian
     desktop-file-utils
     libglib2.0-bin

@@ -310,7 +310,13 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
             session.grand_prix = index;
             sessions.emplace_back(day, session);
         }
+        for (const FileSession &session : p->source->sessions) {
+            const year_month_day day = local_day(session.start);
+            if (session.start.zoned && day.ok() && !built_in_season(day.year()))
+                seasons.timed_.push_back({session.start.instant, session.session, index});
+        }
     }
+    std::ranges::stable_sort(seasons.timed_, {}, &TimedSession::start);
     // By day, then the untimed, then by time; one entry a day holding its
     // most important session.
     std::ranges::stable_sort(sessions, [](const auto &a, const auto &b) {

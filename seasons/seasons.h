@@ -76,6 +76,15 @@ struct DaySession {
     friend bool operator==(const DaySession &, const DaySession &) = default;
 };
 
+// A session of a shown Grand Prix that starts at an instant (a time in UTC
+// or in a zone), for what needs the instant itself: the reminders.
+struct TimedSession {
+    std::chrono::sys_seconds start;
+    Session session = Session::none;
+    std::uint32_t grand_prix = 0; // index into Seasons::grands_prix()
+    friend bool operator==(const TimedSession &, const TimedSession &) = default;
+};
+
 // The fewest Grands Prix of a year that make a file a season of that year:
 // the fewest a file must share with a lower-ranked one to be read as the
 // whole season over its stretch of the year, and what an added file is
@@ -102,6 +111,10 @@ public:
     // by its index in grands_prix().
     const std::string &shown_name(std::size_t grand_prix) const { return shown_names_[grand_prix]; }
 
+    // The sessions of the shown Grands Prix that start at an instant, by
+    // instant; floating times and all-day dates are not among them.
+    std::span<const TimedSession> timed_sessions() const { return timed_; }
+
     bool empty() const { return grands_prix_.empty(); }
 
     friend bool operator==(const Seasons &, const Seasons &) = default;
@@ -117,6 +130,7 @@ private:
     std::vector<DaySession> sessions_;
     std::vector<GrandPrixDays> grands_prix_;
     std::vector<std::string> shown_names_; // one a Grand Prix
+    std::vector<TimedSession> timed_;      // by start
 };
 
 } // namespace toriv

@@ -99,6 +99,7 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/toriv \
          usr/libexec/toriv/toriv-fetch \
+         usr/libexec/toriv/toriv-remind \
          usr/share/applications/toriv.desktop \
          usr/share/applications/toriv-webcal.desktop \
          usr/share/icons/hicolor/32x32/apps/toriv.png \
@@ -115,6 +116,18 @@ for program in "$root/usr/bin/toriv" "$root"/usr/libexec/toriv/*; do
     path="$(readelf -d "$program" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p')"
     [ -z "$path" ] || fail "$program has a run path: $path"
 done
+# The reminders' companion stays resident: Qt Core and Qt DBus only.
+linked="$(ldd "$root/usr/libexec/toriv/toriv-remind")" || fail "ldd toriv-remind failed"
+case "$linked" in
+    *libQt6Widgets* | *libQt6Gui* | *libQt6Network*) fail "toriv-remind links more than Qt Core and DBus: $linked" ;;
+esac
+case "$linked" in
+    *libQt6DBus*) ;;
+    *) fail "toriv-remind does not link Qt DBus: $linked" ;;
+esac
+echo "package_check: toriv-remind links Qt Core and Qt DBus only"
+# No system-wide autostart entry: with reminders off, nothing starts at login.
+[ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs an autostart entry: $(ls "$root/etc/xdg/autostart")"
 
 for desktop in "$root/usr/share/applications/toriv-webcal.desktop" "$root/usr/share/applications/toriv.desktop"; do
     said="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $said"

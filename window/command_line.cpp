@@ -2,6 +2,7 @@
 
 #include "feeds/feed_url.h"
 #include "files/user_folders.h"
+#include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ CommandLine read_command_line(int argc, char *argv[])
     CommandLine line;
     line.qt_arguments.push_back(argv[0]);
     bool options = true;
+    bool json = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options && is_url_argument(arg)) {
@@ -76,6 +78,27 @@ CommandLine read_command_line(int argc, char *argv[])
                 line.unsubscribe = argv[i + 1];
             }
             ++i;
+        } else if (name == "reminders" || name.starts_with("reminders=")) {
+            // The value is the next argument unless that is an option.
+            std::optional<std::string> value;
+            if (name.size() > 9)
+                value = std::string(name.substr(10));
+            else if (i + 1 < argc && argv[i + 1][0] != '-')
+                value = argv[++i];
+            if (line.action != Action::run)
+                continue;
+            if (value && !parse_reminders_request(*value)) {
+                line.action = Action::bad_value;
+                line.bad_value = "--reminders " + *value;
+                break;
+            }
+            line.action = Action::reminders;
+            line.reminders = value;
+        } else if (name == "next") {
+            if (line.action == Action::run)
+                line.action = Action::next;
+        } else if (name == "json") {
+            json = true;
         } else if (std::ranges::find(qt_options_with_value, name) != qt_options_with_value.end()) {
             line.qt_arguments.push_back(argv[i]);
             if (i + 1 < argc)
@@ -88,6 +111,12 @@ CommandLine read_command_line(int argc, char *argv[])
             break;
         }
     }
+    if (json && line.action == Action::next) {
+        line.json = true;
+    } else if (json && line.action != Action::refuse && line.action != Action::bad_value) {
+        line.action = Action::refuse;
+        line.unknown_option = "--json";
+    }
     line.qt_arguments.push_back(nullptr);
     return line;
 }
@@ -97,6 +126,8 @@ std::string usage()
     const std::filesystem::path folder = user_season_folder();
     return "Usage: toriv [--] [FILE.ics | URL]...\n"
            "       toriv --subscriptions | --unsubscribe URL|N\n"
+           "       toriv --reminders [on | off | all | main | MINUTES]\n"
+           "       toriv --next [--json]\n"
            "       toriv --help | --version\n"
            "Shows a month calendar that marks the Formula One race weekends.\n"
            "\n"
@@ -126,6 +157,14 @@ std::string usage()
            "              list the feeds, numbered, and exit\n"
            "  --unsubscribe URL|N\n"
            "              remove that feed and its copy, and exit\n"
+           "  --reminders [on | off | all | main | MINUTES]\n"
+           "              notify before each session: on (30 minutes before\n"
+           "              qualifying, sprint qualifying, sprint and race), MINUTES\n"
+           "              (1 to 1440) before, all (free practice too) or main\n"
+           "              sessions only, or off; alone, print the state and exit\n"
+           "  --next [--json]\n"
+           "              print the next session (as JSON, the next few) and exit;\n"
+           "              exit status 1 when no later session is known\n"
            "Qt's own options, such as -platform and -display, are accepted too; any\n"
            "other option is refused with this text and exit status 2.\n";
 }

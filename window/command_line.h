@@ -18,13 +18,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace toriv {
 
 struct CommandLine {
-    enum class Action : std::uint8_t { run, help, version, refuse, subscriptions, unsubscribe };
+    enum class Action : std::uint8_t {
+        run,
+        help,
+        version,
+        refuse,
+        subscriptions,
+        unsubscribe,
+        reminders,
+        next,
+        bad_value
+    };
     Action action = Action::run;
     // For refuse: the first option that is neither the program's nor Qt's.
     std::string unknown_option;
@@ -33,6 +44,12 @@ struct CommandLine {
     std::vector<std::string> urls;
     // For unsubscribe: the address or number in the list.
     std::string unsubscribe;
+    // For reminders: the value, none to show the state. For bad_value: the
+    // option and the value refused.
+    std::optional<std::string> reminders;
+    std::string bad_value;
+    // For next: a JSON array rather than a line.
+    bool json = false;
     // The program's name and Qt's options, as QApplication takes them:
     // count() arguments, then a null pointer.
     std::vector<char *> qt_arguments;

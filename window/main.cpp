@@ -6,6 +6,7 @@
 #include "window/command_line.h"
 #include "window/feed_runner.h"
 #include "window/position_store.h"
+#include "window/reminder_switch.h"
 #include "window/season_import.h"
 #include "window/season_source.h"
 #include "window/season_watch.h"
@@ -33,6 +34,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "toriv: unknown option %s\n%s", command_line.unknown_option.c_str(),
                      toriv::usage().c_str());
         return toriv::usage_error_status;
+    case toriv::CommandLine::Action::bad_value:
+        std::fprintf(stderr, "toriv: bad value: %s\n%s", command_line.bad_value.c_str(), toriv::usage().c_str());
+        return toriv::usage_error_status;
+    case toriv::CommandLine::Action::reminders:
+        return toriv::switch_reminders(command_line.reminders);
+    case toriv::CommandLine::Action::next:
+        return toriv::print_next_sessions(command_line.json);
     case toriv::CommandLine::Action::subscriptions:
         std::fputs(toriv::list_subscriptions(toriv::feed_record_file(), toriv::user_season_folder(),
                                              toriv::default_season_cache())

@@ -1,0 +1,277 @@
+#include "companion.h"
+
+#include "feeds/feed_files.h"
+#include "reminderplan/reminder_files.h"
+#include "seasons/season_library.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace toriv {
+
+using namespace std::chrono;
+
+namespace {
+
+void complain(const std::string &line)
+{
+    std::fprintf(stderr, "toriv-remind: %s\n", line.c_str());
+}
+
+// The zone's name from TZ (":Asia/Tokyo", "/usr/share/zoneinfo/Asia/Tokyo")
+// or from the link /etc/localtime; empty when neither names one.
+QByteArray zone_name()
+{
+    QByteArray name = qgetenv("TZ");
+    if (name.startsWith(':'))
+        name.remove(0, 1);
+    if (name.isEmpty() && !qEnvironmentVariableIsSet("TZ")) {
+        std::error_code error;
+        name = QByteArray::fromStdString(std::filesystem::read_symlink("/etc/localtime", error).string());
+    }
+    if (const int at = name.indexOf("zoneinfo/"); at >= 0)
+        name = name.mid(at + 9);
+    return name;
+}
+
+std::optional<sys_seconds> later(std::optional<sys_seconds> a, std::optional<sys_seconds> b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return std::max(*a, *b);
+}
+
+} // namespace
+
+LocalOffset current_zone_offset()
+{
+    const QByteArray name = zone_name();
+    const QTimeZone zone = name.isEmpty() ? QTimeZone() : QTimeZone(name);
+    if (!zone.isValid())
+        return process_zone_offset;
+    return [zone](sys_seconds at) {
+        return seconds{zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count(), Qt::UTC))};
+    };
+}
+
+Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> folders, std::filesystem::path cache,
+                     std::filesystem::path window, Clock now, QObject *parent)
+    : QObject(parent),
+      library_(std::make_unique<SeasonLibrary>(
+          folders, std::move(cache), [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); })),
+      window_(std::move(window)),
+      now_(std::move(now)),
+      notifier_(bus, {[this](sys_seconds due) { shown(due); },
+                      [this](const PlannedSession &session) {
+                          snoozed_.emplace_back(snoozed_until(session, now_()), session);
+                          replan();
+                      },
+                      [this](const QString &token) { open_window(token); }}),
+      seasons_watch_(folders, [this] { replan(); })
+{
+    const std::filesystem::path reminded = reminded_file();
+    if (const auto text = reminded.empty() ? std::nullopt : read_small_file(reminded)) {
+        last_shown_ = parse_reminded(*text);
+        if (!last_shown_) {
+            // Nothing shown before now is shown again: no repeats, no spoilers.
+            last_shown_ = now_();
+            complain(reminded.string() + ": damaged, taken as now and written again");
+            if (const std::string failed = write_small_file(reminded, format_reminded(*last_shown_)); !failed.empty())
+                complain(failed);
+        }
+    }
+    connect(&timer_, &WallTimer::fired, this, &Companion::replan);
+    connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
+    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        watch_settings();
+        replan();
+    });
+    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, [this] {
+        watch_settings();
+        replan();
+    });
+    watch_settings();
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    fetch_.setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
+    fetch_.setStandardInputFile(QProcess::nullDevice());
+    fetch_.setStandardOutputFile(QProcess::nullDevice());
+    fetch_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(&fetch_, &QProcess::finished, this, &Companion::replan);
+    connect(&fetch_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            complain("cannot start " + fetch_.program().toStdString() + ": the feeds are not fetched");
+    });
+}
+
+Companion::~Companion()
+{
+    if (fetch_.state() != QProcess::NotRunning) {
+        fetch_.disconnect(this);
+        fetch_.terminate();
+        fetch_.waitForFinished(1000);
+    }
+}
+
+std::optional<sys_seconds> Companion::feeds_due(sys_seconds) const
+{
+    const std::filesystem::path record = feed_record_file();
+    if (record.empty())
+        return std::nullopt;
+    const std::vector<Subscription> feeds = read_feed_record(record);
+    if (feeds.empty())
+        return std::nullopt;
+    sys_seconds due = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
+    if (fetched_)
+        due = std::max(due, *fetched_ + minutes{1});
+    return due;
+}
+
+void Companion::run_fetch(sys_seconds now)
+{
+    if (fetch_.state() != QProcess::NotRunning)
+        return;
+    fetched_ = now;
+    fetch_.start();
+}
+
+void Companion::watch_settings()
+{
+    // The settings file, the autostart entry's folder (off removes the
+    // entry) and /etc, where a new zone replaces /etc/localtime.
+    QStringList paths;
+    for (const std::filesystem::path &file : {reminder_settings_file(), autostart_entry_file()}) {
+        if (file.empty())
+            continue;
+        paths << QFile::decodeName(file.parent_path().c_str());
+        if (std::error_code error; std::filesystem::exists(file, error))
+            paths << QFile::decodeName(file.c_str());
+    }
+    paths << QStringLiteral("/etc");
+    const QStringList watched = settings_watch_.files() + settings_watch_.directories();
+    for (const QString &path : paths) {
+        if (!watched.contains(path) && QFile::exists(path))
+            settings_watch_.addPath(path);
+    }
+}
+
+void Companion::replan()
+{
+    if (ending_)
+        return;
+    const sys_seconds now = now_();
+    const ReminderSettings settings = read_reminder_settings(complain);
+    if (!settings.on) {
+        ending_ = true;
+        timer_.disarm();
+        armed_.reset();
+        complain("the reminders are off: ending");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    const std::vector<PlannedSession> sessions = planned_sessions(library_->load());
+    const LocalOffset offset = current_zone_offset();
+    compare_week(sessions, settings, now);
+
+    std::optional<sys_seconds> next;
+    for (const Reminder &reminder : plan_reminders(sessions, settings, now, later(last_shown_, attempted_))) {
+        if (reminder.at > now) {
+            next = reminder.at;
+            break;
+        }
+        attempted_ = later(attempted_, reminder.due);
+        notifier_.remind(reminder_text(reminder.session, now, offset), reminder);
+    }
+    std::erase_if(snoozed_, [&](const auto &snoozed) {
+        // A session moved or cancelled since is reminded of by the plan, or not at all.
+        if (std::ranges::find(sessions, snoozed.second) == sessions.end())
+            return true;
+        if (snoozed.first > now)
+            return false;
+        const Reminder again{now, snoozed.second.start - settings.lead, snoozed.second};
+        notifier_.remind(reminder_text(snoozed.second, now, offset), again);
+        return true;
+    });
+    for (const auto &snoozed : snoozed_)
+        next = next ? std::min(*next, snoozed.first) : snoozed.first;
+
+    if (fetch_.state() == QProcess::NotRunning) {
+        if (const auto feeds = feeds_due(now)) {
+            if (*feeds <= now)
+                run_fetch(now);
+            else
+                next = next ? std::min(*next, *feeds) : *feeds;
+        }
+    }
+
+    armed_ = next;
+    if (next)
+        timer_.arm(*next);
+    else
+        timer_.disarm();
+}
+
+void Companion::compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
+                             sys_seconds now)
+{
+    const std::filesystem::path file = week_plan_file();
+    if (file.empty())
+        return;
+    std::optional<WeekPlan> before;
+    if (const auto text = read_small_file(file)) {
+        before = parse_week_plan(*text);
+        if (!before)
+            complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
+    }
+    if (before) {
+        const std::vector<ScheduleChange> changes = schedule_changes(*before, sessions, settings, now);
+        if (!changes.empty())
+            notifier_.tell_changes(change_text(changes, current_zone_offset()));
+    }
+    const WeekPlan plan = week_plan(sessions, now);
+    if (before && before->sessions == plan.sessions && now - before->made < days{1})
+        return;
+    if (const std::string failed = write_small_file(file, format_week_plan(plan)); !failed.empty())
+        complain(failed);
+}
+
+void Companion::shown(sys_seconds due)
+{
+    if (last_shown_ && *last_shown_ >= due)
+        return;
+    last_shown_ = due;
+    if (const std::filesystem::path file = reminded_file(); !file.empty()) {
+        if (const std::string failed = write_small_file(file, format_reminded(due)); !failed.empty())
+            complain(failed);
+    }
+}
+
+void Companion::open_window(const QString &token)
+{
+    QProcess window;
+    window.setProgram(QFile::decodeName(window_.c_str()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!token.isEmpty()) {
+        // Wayland's activation, and X11's startup notification.
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), token);
+    }
+    window.setProcessEnvironment(environment);
+    window.setStandardInputFile(QProcess::nullDevice());
+    window.setStandardOutputFile(QProcess::nullDevice());
+    if (!window.startDetached())
+        complain("cannot start " + window_.string() + ": " + window.errorString().toStdString());
+}
+
+} // namespace toriv

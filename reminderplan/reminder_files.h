@@ -1,0 +1,101 @@
+// The reminders' small files: their texts as pure parse and format pairs,
+// where they live, and a plain whole-file write.
+//
+//  - The settings, $XDG_CONFIG_HOME/toriv/reminders.conf (by default
+//    ~/.config/toriv/reminders.conf), "minutes=30" and "sessions=main" with
+//    comments that say what they mean. Whether reminders are on is whether
+//    the autostart entry $XDG_CONFIG_HOME/autostart/toriv-remind.desktop
+//    exists: one fact in one place, which a desktop's own list of startup
+//    programs can also switch off.
+//  - What was shown, $XDG_STATE_HOME/toriv/reminded (by default
+//    ~/.local/state/toriv/reminded): the instant the last reminder shown fell
+//    due, "2026-03-28T05:30:00Z"; written only when one is shown.
+//  - What was last planned for the coming week, $XDG_STATE_HOME/toriv/week:
+//    "made 2026-03-24T09:00:00Z", then a line a session, "2026-03-28T06:00:00Z
+//    qualifying 日本ＧＰ".
+// A file that does not parse is damaged: its reader says so in one line and
+// the caller writes it again whole.
+#pragma once
+
+#include "reminderplan/reminder_plan.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace toriv {
+
+std::string format_reminder_settings(const ReminderSettings &settings);
+// The minutes and sessions; `on` is left false. None for a damaged text.
+std::optional<ReminderSettings> parse_reminder_settings(std::string_view text);
+
+// "2026-03-28T05:30:00Z"
+std::string format_utc(std::chrono::sys_seconds at);
+std::optional<std::chrono::sys_seconds> parse_utc(std::string_view text);
+
+std::string format_reminded(std::chrono::sys_seconds due);
+std::optional<std::chrono::sys_seconds> parse_reminded(std::string_view text);
+
+std::string format_week_plan(const WeekPlan &plan);
+std::optional<WeekPlan> parse_week_plan(std::string_view text);
+
+// "qualifying", as the week file and --next --json write a session.
+std::string_view session_key(Session session);
+
+// The files of the environment; empty when neither the XDG variable nor
+// HOME gives a folder.
+std::filesystem::path reminder_settings_file();
+std::filesystem::path autostart_entry_file();
+std::filesystem::path reminded_file();
+std::filesystem::path week_plan_file();
+
+// The autostart entry that starts the companion at login, by its absolute
+// path.
+std::string autostart_entry(const std::filesystem::path &companion);
+
+// Whether reminders are on: the autostart entry exists and is not switched
+// off (Hidden=true, as a desktop's list of startup programs writes it).
+bool reminders_on();
+
+// The settings as stored (on from reminders_on()); damaged → the defaults,
+// one line to `complain`, and the file written again whole.
+ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain);
+
+// A file's whole text; none when it cannot be read (missing included).
+std::optional<std::string> read_small_file(const std::filesystem::path &path);
+
+// Writes a file whole: a temporary file beside it, written, flushed and
+// renamed over it, the folder made first. An empty string when done, else
+// what failed ("cannot write /x/y: Permission denied"); nothing is left
+// half written.
+std::string write_small_file(const std::filesystem::path &path, std::string_view text);
+
+// What "toriv --reminders VALUE" asks: none (VALUE left out) shows the
+// state; on (30 minutes, the sessions chosen before), off, all or main (the
+// sessions, on), or a number of minutes (on). None for a bad value.
+struct RemindersRequest {
+    enum class Kind : std::uint8_t { show, on, off, all, main, minutes };
+    Kind kind = Kind::show;
+    std::chrono::minutes lead{};
+};
+std::optional<RemindersRequest> parse_reminders_request(std::string_view value);
+
+// The settings after a request, from those stored.
+ReminderSettings requested_settings(const ReminderSettings &stored, const RemindersRequest &request);
+
+// "reminders on: 30 minutes before qualifying, sprint qualifying, sprint and
+// race", "reminders off", with a line end.
+std::string reminders_state_line(const ReminderSettings &settings);
+
+// The next sessions after now (count at most) for panels and status bars, a
+// JSON array: [{"grand_prix": "日本ＧＰ", "session": "qualifying", "name":
+// "予選", "utc": "2026-03-28T06:00:00Z", "local": "2026-03-28T15:00:00+09:00"}].
+std::string next_sessions_json(std::span<const PlannedSession> sessions, std::chrono::sys_seconds now,
+                               const LocalOffset &offset, std::size_t count);
+
+} // namespace toriv

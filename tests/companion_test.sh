@@ -1,0 +1,210 @@
+#!/bin/sh
+# The companion toriv-remind as a user meets it, on a private session bus
+# (dbus-run-session) with python3-dbusmock's notification server, whose log
+# shows each Notify call with its arguments and which sends the clicks:
+#  - no session bus: a clear error and exit 1; reminders off: it says so and
+#    ends;
+#  - turned on by "toriv --reminders 1" with a season file whose sessions
+#    start about a minute later: with no notification service yet, one line
+#    on stderr; the next reminder, once the service is there, is shown with
+#    the right words in the local zone, and its instant is kept on disk (a
+#    damaged copy found at start is taken as now and written again);
+#  - a second companion exits saying why;
+#  - a click opens the calendar with the server's activation token; 「5分後」
+#    shows the reminder again, here at the session's start, sooner;
+#  - a season folder removed while running changes nothing;
+#  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
+#    it records the run), and not again at once;
+#  - "toriv --reminders off" ends it and removes its autostart entry.
+#   companion_test.sh TORIV TORIV_REMIND
+set -eu
+toriv=$1
+remind=$2
+python=/usr/bin/python3
+if ! command -v dbus-run-session >/dev/null 2>&1; then
+    echo "skipped: dbus-run-session is not installed (package dbus)"
+    exit 77
+fi
+if ! "$python" -c 'import dbusmock' 2>/dev/null; then
+    echo "skipped: python3-dbusmock is not installed (scripts/setup.sh installs it)"
+    exit 77
+fi
+if [ -z "${TORIV_COMPANION_TEST_BUS:-}" ]; then
+    exec env TORIV_COMPANION_TEST_BUS=1 dbus-run-session --config-file="$(dirname "$0")/lib/session_bus.conf" \
+        -- sh "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+mock=
+cleanup() {
+    [ -z "$mock" ] || kill "$mock" 2>/dev/null || true
+    # The companion this test started (through toriv, so found by its path
+    # in the test's own folder), by its id.
+    left="$(pgrep -f "^$work/bin/toriv-remind" || true)"
+    [ -z "$left" ] || kill $left 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- companion's stderr:" >&2
+    cat "$work/stderr" >&2 2>/dev/null || true
+    echo "--- notification server:" >&2
+    cat "$work/mock.log" >&2 2>/dev/null || true
+    exit 1
+}
+# Waits up to $1 seconds for a file to hold a fixed string.
+wait_for() {
+    i=0
+    while ! grep -qF -- "$3" "$2" 2>/dev/null; do
+        i=$((i + 1))
+        [ "$i" -le $(($1 * 10)) ] || fail "no '$3' in $2 after $1 s"
+        sleep 0.1
+    done
+}
+# Sends a signal of the notification server, as a click on the notification would.
+server_says() { # SIGNAL ID TEXT
+    "$python" - "$@" <<'PY'
+import sys, dbus
+server = dbus.SessionBus().get_object('org.freedesktop.Notifications', '/org/freedesktop/Notifications')
+server.EmitSignal('org.freedesktop.Notifications', sys.argv[1], 'us', [dbus.UInt32(int(sys.argv[2])), sys.argv[3]],
+                  dbus_interface='org.freedesktop.DBus.Mock')
+PY
+}
+companion_pid() { pgrep -f "^$work/bin/toriv-remind" | head -n 1; }
+
+export TZ=Asia/Tokyo XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
+    XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none"
+
+# The programs side by side in a folder of their own, so that the click
+# starts a stand-in calendar that tells what it was given.
+mkdir -p "$work/bin" "$work/run"
+cp "$toriv" "$work/bin/toriv"
+cp "$remind" "$work/bin/toriv-remind"
+# A stand-in toriv-fetch that records each run, and a feed due now.
+cat >"$work/bin/toriv-fetch" <<SH
+#!/bin/sh
+echo "fetched \$*" >>"$work/fetched"
+SH
+chmod +x "$work/bin/toriv-fetch"
+mkdir -p "$work/config/toriv"
+printf 'toriv feeds 1\nhttps://example.org/f1.ics\tfeed-0123456789abcdef.ics\t0\t0\t0\t0\t\t\n' \
+    >"$work/config/toriv/feeds.txt"
+
+got=0
+env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run" DISPLAY= "$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
+[ "$got" -eq 1 ] && grep -qF "no session bus" "$work/stderr" || fail "without a bus: status $got"
+echo "ok: no session bus: a clear error, exit 1"
+got=0
+"$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
+[ "$got" -eq 0 ] && grep -qF "the reminders are off" "$work/stderr" || fail "reminders off: status $got"
+echo "ok: reminders off: it says so and ends"
+
+# Qualifying 64 s from now and the race 11 s later: reminders due in 4 s
+# and in 15 s.
+start=$(date +%s)
+q=$((start + 64))
+r=$((start + 75))
+mkdir -p "$work/data/toriv/seasons" "$work/state/toriv"
+cat >"$work/data/toriv/seasons/next.ics" <<ICS
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//toriv tests//EN
+BEGIN:VEVENT
+UID:q@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d "@$q" +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Qualifying (Japanese Grand Prix)
+END:VEVENT
+BEGIN:VEVENT
+UID:r@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d "@$r" +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Grand Prix (Japanese Grand Prix)
+END:VEVENT
+BEGIN:VEVENT
+UID:s@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d "@$((start + 2 * 86400))" +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Sprint (Japanese Grand Prix)
+END:VEVENT
+END:VCALENDAR
+ICS
+echo "not an instant" >"$work/state/toriv/reminded"
+
+"$work/bin/toriv" --reminders 1 >"$work/stdout" 2>"$work/stderr" || fail "toriv --reminders 1 failed"
+grep -qF "reminders on: 1 minute before" "$work/stdout" || fail "the state: $(cat "$work/stdout")"
+[ -f "$work/config/autostart/toriv-remind.desktop" ] || fail "no autostart entry"
+wait_for 5 "$work/stderr" "reminded: damaged, taken as now"
+wait_for 5 "$work/fetched" "fetched"
+echo "ok: a due feed is fetched by the companion"
+wait_for 15 "$work/stderr" "no notification service on the session bus"
+[ "$(grep -c 'no notification service' "$work/stderr")" -eq 1 ] || fail "more than one line about the service"
+echo "ok: no notification service: one line"
+
+"$python" -m dbusmock --session --template notification_daemon >"$work/mock.log" 2>&1 &
+mock=$!
+race_time="$(date -d "@$r" +%H:%M)"
+wait_for 25 "$work/mock.log" "\"決勝まであと1分\" \"日本ＧＰ　決勝 $race_time\""
+grep -qF '"snooze", "5分後"' "$work/mock.log" || fail "no 「5分後」 button"
+grep -qF '{"category": "x-toriv.session", "desktop-entry": "toriv", "urgency": 1}' "$work/mock.log" ||
+    fail "not the hints expected"
+grep -c '"予選まで' "$work/mock.log" | grep -qx 0 || fail "the qualifying reminder came late, after the service came"
+[ "$(cat "$work/state/toriv/reminded")" = "$(date -u -d "@$((r - 60))" +%Y-%m-%dT%H:%M:%SZ)" ] ||
+    fail "reminded holds $(cat "$work/state/toriv/reminded")"
+echo "ok: the next reminder shown once the service is there, at $race_time local, and kept on disk"
+
+got=0
+"$work/bin/toriv-remind" 2>"$work/second" || got=$?
+[ "$got" -eq 1 ] && grep -qF "already running" "$work/second" || fail "a second companion: status $got"
+echo "ok: a second companion exits saying why"
+
+# The click: the stand-in calendar records its activation token.
+rm -f "$work/bin/toriv"
+cat >"$work/bin/toriv" <<SH
+#!/bin/sh
+echo "token=\$XDG_ACTIVATION_TOKEN" >"$work/opened"
+SH
+chmod +x "$work/bin/toriv"
+server_says ActivationToken 1 "token-from-the-server"
+server_says ActionInvoked 1 default
+wait_for 5 "$work/opened" "token=token-from-the-server"
+echo "ok: a click opens the calendar with the server's token"
+
+server_says ActionInvoked 1 snooze
+# Put off until the race starts, sooner than 5 minutes.
+wait_for 70 "$work/mock.log" '"決勝が始まります"'
+now=$(date +%s)
+[ "$now" -ge "$r" ] && [ "$now" -le $((r + 3)) ] || fail "the snoozed reminder came at $now, not at $r"
+echo "ok: 「5分後」 reminds again, at the session's start"
+
+# The sprint two days ahead moved by an hour, then its season removed.
+old_time="$(date -d "@$((start + 2 * 86400))" +%H:%M)"
+new_time="$(date -d "@$((start + 2 * 86400 + 3600))" +%H:%M)"
+sed "s/^DTSTART:$(date -u -d "@$((start + 2 * 86400))" +%Y%m%dT%H%M%SZ)/DTSTART:$(date -u -d "@$((start + 2 * 86400 + 3600))" +%Y%m%dT%H%M%SZ)/" \
+    "$work/data/toriv/seasons/next.ics" >"$work/moved.ics"
+mv "$work/moved.ics" "$work/data/toriv/seasons/next.ics"
+wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントの時刻が変わりました $old_time → $new_time"
+echo "ok: a moved session is told: $old_time → $new_time"
+rm -rf "$work/data/toriv/seasons"
+wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントが中止になりました"
+[ -n "$(companion_pid)" ] || fail "the companion ended when its season folder was removed"
+echo "ok: a season folder removed while running: its sessions are told cancelled"
+
+# The stand-in leaves the feed due: it is fetched again a minute later at
+# the soonest, not in a loop.
+[ "$(wc -l <"$work/fetched")" -le 2 ] || fail "toriv-fetch ran in a loop: $(wc -l <"$work/fetched") runs"
+echo "ok: a feed left due is not fetched in a loop ($(wc -l <"$work/fetched") runs)"
+
+"$toriv" --reminders off >/dev/null || fail "toriv --reminders off failed"
+[ ! -e "$work/config/autostart/toriv-remind.desktop" ] || fail "the autostart entry is still there"
+i=0
+while [ -n "$(companion_pid)" ] && [ "$(ps -o stat= -p "$(companion_pid)" | cut -c1)" != Z ]; do
+    i=$((i + 1))
+    [ "$i" -le 50 ] || fail "the companion still runs after --reminders off"
+    sleep 0.1
+done
+echo "ok: off ends the companion and removes its entry"
+echo "all passed"

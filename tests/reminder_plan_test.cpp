@@ -1,0 +1,332 @@
+// The reminders' plan as one table: sessions from season files (through the
+// seasons' own precedence), the settings, "now", what was shown and the zone
+// give the next reminders and their words, and, against what was planned
+// before, the change notice.
+#include "reminderplan/reminder_files.h"
+#include "reminderplan/reminder_plan.h"
+#include "seasons/seasons.h"
+#include "tests/lib/time_zone.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace toriv {
+namespace {
+
+using namespace std::chrono;
+
+sys_seconds utc(const char *text)
+{
+    const auto at = parse_utc(text);
+    EXPECT_TRUE(at) << text;
+    return at.value_or(sys_seconds{});
+}
+
+struct At {
+    const char *start;
+    Session session;
+};
+
+FileGrandPrix grand_prix(const char *name, std::vector<At> sessions)
+{
+    FileGrandPrix gp{name, {}};
+    for (const At &at : sessions)
+        gp.sessions.push_back({SessionStart{true, utc(at.start), {}, false, {}}, at.session});
+    return gp;
+}
+
+SeasonFile file(std::vector<FileGrandPrix> grands_prix)
+{
+    return SeasonFile{std::move(grands_prix), {}, {}};
+}
+
+using S = Session;
+
+// clang-format off
+const FileGrandPrix japan = grand_prix("Japanese Grand Prix", {
+    {"2026-03-27T02:30:00Z", S::practice1}, {"2026-03-27T06:00:00Z", S::practice2},
+    {"2026-03-28T02:30:00Z", S::practice3}, {"2026-03-28T06:00:00Z", S::qualifying},
+    {"2026-03-29T05:00:00Z", S::race}});
+const FileGrandPrix japan_moved = grand_prix("Japanese Grand Prix", {
+    {"2026-03-27T02:30:00Z", S::practice1}, {"2026-03-27T06:00:00Z", S::practice2},
+    {"2026-03-28T02:30:00Z", S::practice3}, {"2026-03-28T07:00:00Z", S::qualifying},
+    {"2026-03-29T05:00:00Z", S::race}});
+const FileGrandPrix japan_no_race = grand_prix("Japanese Grand Prix", {
+    {"2026-03-28T06:00:00Z", S::qualifying}});
+const FileGrandPrix japan_sprint = grand_prix("Japanese Grand Prix", {
+    {"2026-03-28T03:00:00Z", S::sprint}, {"2026-03-29T02:00:00Z", S::qualifying},
+    {"2026-03-29T05:00:00Z", S::race}});
+// A user's own file, as a Japanese site names the Grand Prix.
+const FileGrandPrix japan_users = grand_prix("日本GP", {
+    {"2026-03-28T07:00:00Z", S::qualifying}, {"2026-03-29T05:00:00Z", S::race}});
+const FileGrandPrix china = grand_prix("Chinese Grand Prix", {
+    {"2026-03-13T03:30:00Z", S::practice1}, {"2026-03-13T07:30:00Z", S::sprint_qualifying},
+    {"2026-03-14T03:00:00Z", S::sprint}, {"2026-03-14T07:00:00Z", S::qualifying},
+    {"2026-03-15T07:00:00Z", S::race}});
+// Sprint and qualifying 20 minutes apart, inside one lead time.
+const FileGrandPrix china_close = grand_prix("Chinese Grand Prix", {
+    {"2026-03-14T03:00:00Z", S::sprint}, {"2026-03-14T03:20:00Z", S::qualifying}});
+// Britain changes to summer time at 01:00 UTC on 29 March 2026.
+const FileGrandPrix britain = grand_prix("British Grand Prix", {
+    {"2026-03-28T15:00:00Z", S::qualifying}, {"2026-03-29T14:00:00Z", S::race}});
+// clang-format on
+
+// A shipped season: four Grands Prix make it the base of its year.
+SeasonFile shipped(const FileGrandPrix &third)
+{
+    return file({grand_prix("Australian Grand Prix", {{"2026-03-08T04:00:00Z", S::race}}),
+                 grand_prix("Chinese Grand Prix", {{"2026-03-15T07:00:00Z", S::race}}), third,
+                 grand_prix("Bahrain Grand Prix", {{"2026-04-12T15:00:00Z", S::race}})});
+}
+
+struct Shown {
+    const char *at;
+    const char *summary;
+    const char *body;
+};
+
+constexpr ReminderSettings main30{true, minutes{30}, ReminderKinds::main};
+
+struct Row {
+    const char *name;
+    std::vector<SeasonFile> files; // the winning file first
+    ReminderSettings settings;
+    const char *now;
+    const char *last_shown; // nullptr: none
+    const char *plan_zone;
+    const char *show_zone;
+    std::vector<Shown> first; // the first reminders, in order, as shown at their instants
+    // Against the week planned at planned_at from `before`: the change
+    // notice's body ("" for none).
+    std::vector<SeasonFile> before = {};
+    const char *planned_at = nullptr;
+    const char *changes = "";
+};
+
+// clang-format off
+const Row rows[] = {
+    {"30 minutes before the main sessions", {file({japan})}, main30, "2026-03-26T00:00:00Z", nullptr,
+     "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 15:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}}},
+    {"90 minutes before every session, practice too", {file({japan})}, {true, minutes{90}, ReminderKinds::all},
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-27T01:00:00Z", "フリー走行1まであと1時間30分", "日本ＧＰ　フリー走行1 11:30"},
+      {"2026-03-27T04:30:00Z", "フリー走行2まであと1時間30分", "日本ＧＰ　フリー走行2 15:00"},
+      {"2026-03-28T01:00:00Z", "フリー走行3まであと1時間30分", "日本ＧＰ　フリー走行3 11:30"},
+      {"2026-03-28T04:30:00Z", "予選まであと1時間30分", "日本ＧＰ　予選 15:00"}}},
+    {"a day ahead, the date is given", {file({japan})}, {true, minutes{1440}, ReminderKinds::main},
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-27T06:00:00Z", "予選まであと24時間", "日本ＧＰ　予選 3/28(土) 15:00"},
+      {"2026-03-28T05:00:00Z", "決勝まであと24時間", "日本ＧＰ　決勝 3/29(日) 14:00"}}},
+    {"a sprint weekend", {file({china})}, main30, "2026-03-12T00:00:00Z", nullptr, "Asia/Shanghai", "Asia/Shanghai",
+     {{"2026-03-13T07:00:00Z", "スプリント予選まであと30分", "中国ＧＰ　スプリント予選 15:30"},
+      {"2026-03-14T02:30:00Z", "スプリントまであと30分", "中国ＧＰ　スプリント 11:00"},
+      {"2026-03-14T06:30:00Z", "予選まであと30分", "中国ＧＰ　予選 15:00"},
+      {"2026-03-15T06:30:00Z", "決勝まであと30分", "中国ＧＰ　決勝 15:00"}}},
+    {"two sessions within one lead time, each at its own time", {file({china_close})}, main30,
+     "2026-03-14T00:00:00Z", nullptr, "Asia/Shanghai", "Asia/Shanghai",
+     {{"2026-03-14T02:30:00Z", "スプリントまであと30分", "中国ＧＰ　スプリント 11:00"},
+      {"2026-03-14T02:50:00Z", "予選まであと30分", "中国ＧＰ　予選 11:20"}}},
+    {"late, before its session starts: shown at once", {file({japan})}, main30, "2026-03-28T05:50:20Z",
+     "2026-03-27T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:50:20Z", "予選まであと10分", "日本ＧＰ　予選 15:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}}},
+    {"late, after its session started: dropped", {file({japan})}, main30, "2026-03-28T06:05:00Z",
+     "2026-03-27T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}}},
+    {"already shown: not again after a restart", {file({japan})}, main30, "2026-03-28T05:40:00Z",
+     "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}}},
+    {"across the change to summer time", {file({britain})}, main30, "2026-03-28T00:00:00Z", nullptr,
+     "Europe/London", "Europe/London",
+     {{"2026-03-28T14:30:00Z", "予選まであと30分", "イギリスＧＰ　予選 15:00"},
+      {"2026-03-29T13:30:00Z", "決勝まであと30分", "イギリスＧＰ　決勝 15:00"}}},
+    {"the zone changed between plan and notice: the words follow", {file({japan})}, main30,
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Europe/London",
+     {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 06:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 06:00"}},
+     {file({japan_moved})}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 07:00 → 06:00"},
+    {"moved: the new time only, and a notice", {file({japan_moved})}, main30, "2026-03-26T00:00:00Z", nullptr,
+     "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {file({japan})}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 15:00 → 16:00"},
+    {"cancelled: no reminder, and a notice", {file({japan_no_race})}, main30, "2026-03-26T00:00:00Z", nullptr,
+     "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 15:00"}},
+     {file({japan})}, "2026-03-25T00:00:00Z", "日本ＧＰ　決勝が中止になりました"},
+    {"a sprint added and qualifying moved to another day", {file({japan_sprint})}, main30,
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T02:30:00Z", "スプリントまであと30分", "日本ＧＰ　スプリント 12:00"}},
+     {file({japan})}, "2026-03-25T00:00:00Z",
+     "日本ＧＰ　スプリントが追加されました 3/28(土) 12:00\n"
+     "日本ＧＰ　予選の時刻が変わりました 3/28(土) 15:00 → 3/29(日) 11:00"},
+    {"practice moved while only the main sessions are chosen: no notice", {file({japan_moved})}, main30,
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"}},
+     {file({grand_prix("Japanese Grand Prix", {
+         {"2026-03-27T03:30:00Z", S::practice1}, {"2026-03-28T07:00:00Z", S::qualifying},
+         {"2026-03-29T05:00:00Z", S::race}})})}, "2026-03-25T00:00:00Z", ""},
+    {"a session beyond the last plan's week is not news", {file({japan})}, main30, "2026-03-26T00:00:00Z", nullptr,
+     "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 15:00"}},
+     {file({})}, "2026-03-20T00:00:00Z", ""},
+    {"a user's file moves a shipped session", {file({japan_users}), shipped(japan)}, main30,
+     "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {shipped(japan)}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 15:00 → 16:00"},
+    {"off: nothing", {file({japan})}, {false, minutes{30}, ReminderKinds::main}, "2026-03-26T00:00:00Z", nullptr,
+     "Asia/Tokyo", "Asia/Tokyo", {}},
+};
+// clang-format on
+
+TEST(ReminderPlan, Table)
+{
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const sys_seconds now = utc(row.now);
+        std::vector<PlannedSession> sessions;
+        std::optional<WeekPlan> before;
+        {
+            const tests::Zone zone(row.plan_zone);
+            sessions = planned_sessions(Seasons::from_files(row.files));
+            if (row.planned_at) {
+                const WeekPlan planned =
+                    week_plan(planned_sessions(Seasons::from_files(row.before)), utc(row.planned_at));
+                // Through its file, as the companion keeps it.
+                before = parse_week_plan(format_week_plan(planned));
+                ASSERT_TRUE(before);
+                EXPECT_EQ(*before, planned);
+            }
+        }
+        const std::optional<sys_seconds> last_shown =
+            row.last_shown ? std::optional(utc(row.last_shown)) : std::nullopt;
+        const std::vector<Reminder> reminders = plan_reminders(sessions, row.settings, now, last_shown);
+
+        const tests::Zone zone(row.show_zone);
+        if (row.first.empty()) {
+            EXPECT_TRUE(reminders.empty());
+        }
+        ASSERT_GE(reminders.size(), row.first.size());
+        for (std::size_t i = 0; i < row.first.size(); ++i) {
+            SCOPED_TRACE(row.first[i].at);
+            EXPECT_EQ(format_utc(reminders[i].at), row.first[i].at);
+            const NotificationText text = reminder_text(reminders[i].session, reminders[i].at, process_zone_offset);
+            EXPECT_EQ(text.summary, row.first[i].summary);
+            EXPECT_EQ(text.body, row.first[i].body);
+        }
+        if (before) {
+            const auto changes = schedule_changes(*before, sessions, row.settings, now);
+            EXPECT_EQ(changes.empty() ? std::string() : change_text(changes, process_zone_offset).body, row.changes);
+        }
+    }
+}
+
+// A snoozed reminder comes back five minutes later, never after its session
+// starts; --next's line counts days, then hours, then minutes.
+TEST(ReminderPlan, SnoozeAndNextLine)
+{
+    const tests::Zone zone("Asia/Tokyo");
+    const PlannedSession qualifying{utc("2026-03-28T06:00:00Z"), S::qualifying, "日本ＧＰ"};
+    struct Case {
+        const char *now, *snoozed, *line;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"2026-03-24T05:00:00Z", "2026-03-24T05:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと4日"},
+        {"2026-03-28T01:00:00Z", "2026-03-28T01:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと5時間"},
+        {"2026-03-28T05:57:30Z", "2026-03-28T06:00:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと3分"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now);
+        EXPECT_EQ(format_utc(snoozed_until(qualifying, utc(c.now))), c.snoozed);
+        EXPECT_EQ(next_session_line(qualifying, utc(c.now), process_zone_offset), c.line);
+    }
+    // Put off until its start, the reminder says so.
+    EXPECT_EQ(reminder_text(qualifying, qualifying.start, process_zone_offset),
+              (NotificationText{"予選が始まります", "日本ＧＰ　予選 15:00"}));
+}
+
+// The small files: damaged texts are refused whole, so that the caller
+// falls back and writes them again; the texts written read back.
+TEST(ReminderFiles, DamagedTextsAreRefused)
+{
+    const ReminderSettings hour{false, minutes{60}, ReminderKinds::all};
+    EXPECT_EQ(parse_reminder_settings(format_reminder_settings(hour)), hour);
+    EXPECT_EQ(parse_reminder_settings("minutes=5\r\n"), (ReminderSettings{false, minutes{5}, ReminderKinds::main}));
+    for (const char *damaged : {"minutes=0\n", "minutes=1441\n", "minutes=30x\n", "minutes=\n", "sessions=some\n",
+                                "lead=30\n", "minutes 30\n", "\xff\xfe"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(parse_reminder_settings(damaged));
+    }
+    EXPECT_EQ(parse_reminded("2026-03-28T05:30:00Z\n"), utc("2026-03-28T05:30:00Z"));
+    for (const char *damaged : {"", "2026-03-28T05:30:00Z", "2026-02-30T05:30:00Z\n", "2026-03-28 05:30:00Z\n",
+                                "2026-03-28T24:00:00Z\n", "yesterday\n"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(parse_reminded(damaged));
+    }
+    for (const char *damaged : {"", "made 2026-03-28T05:30:00Z", "made x\n",
+                                "made 2026-03-28T05:30:00Z\n2026-03-28T06:00:00Z quali 日本ＧＰ\n",
+                                "made 2026-03-28T05:30:00Z\n2026-03-28T06:00:00Z qualifying\n"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(parse_week_plan(damaged));
+    }
+}
+
+// "toriv --reminders VALUE": the values taken, what they change, and the
+// values refused (usage and exit status 2).
+TEST(ReminderFiles, RemindersRequests)
+{
+    const ReminderSettings stored{false, minutes{10}, ReminderKinds::all};
+    struct Case {
+        const char *value;
+        const char *state; // after the request, from `stored`
+    };
+    const Case cases[] = {
+        {"on", "reminders on: 30 minutes before every session, free practice too\n"},
+        {"1", "reminders on: 1 minute before every session, free practice too\n"},
+        {"1440", "reminders on: 1440 minutes before every session, free practice too\n"},
+        {"main", "reminders on: 10 minutes before qualifying, sprint qualifying, sprint and race\n"},
+        {"all", "reminders on: 10 minutes before every session, free practice too\n"},
+        {"off", "reminders off\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto request = parse_reminders_request(c.value);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(reminders_state_line(requested_settings(stored, *request)), c.state);
+    }
+    for (const char *bad : {"", "0", "1441", "30m", "ON", "-5", "+5", " 5", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse_reminders_request(bad));
+    }
+}
+
+// "toriv --next --json": the next sessions with their UTC and local times,
+// a name that needs escaping escaped, nothing already started.
+TEST(ReminderFiles, NextSessionsJson)
+{
+    const std::vector<PlannedSession> sessions{
+        {utc("2026-03-28T06:00:00Z"), S::qualifying, "日本ＧＰ"},
+        {utc("2026-03-29T05:00:00Z"), S::race, "a \"quoted\\ name\n"},
+        {utc("2026-03-30T05:00:00Z"), S::race, "beyond the count"},
+    };
+    const auto tokyo = [](sys_seconds) { return seconds{9 * 3600}; };
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-03-28T06:00:00Z"), tokyo, 1),
+              "[\n  {\"grand_prix\": \"a \\\"quoted\\\\ name\\u000a\", \"session\": \"race\", \"name\": \"決勝\", "
+              "\"utc\": \"2026-03-29T05:00:00Z\", \"local\": \"2026-03-29T14:00:00+09:00\"}\n]\n");
+    const auto newfoundland = [](sys_seconds) { return -seconds{2 * 3600 + 1800}; };
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-03-27T00:00:00Z"), newfoundland, 1),
+              "[\n  {\"grand_prix\": \"日本ＧＰ\", \"session\": \"qualifying\", \"name\": \"予選\", "
+              "\"utc\": \"2026-03-28T06:00:00Z\", \"local\": \"2026-03-28T03:30:00-02:30\"}\n]\n");
+    EXPECT_EQ(next_sessions_json(sessions, utc("2026-04-01T00:00:00Z"), tokyo, 5), "[]\n");
+}
+
+} // namespace
+} // namespace toriv

@@ -1,0 +1,124 @@
+#!/bin/sh
+# "toriv --reminders" and "toriv --next" as a shell gives them, in a home of
+# their own: the state in one line; a bad value gets the usage and exit 2
+# with nothing written; an autostart folder that cannot be written is said
+# clearly and leaves the reminders off with no settings written; a damaged
+# settings file gives the defaults, one line on stderr, and is written again
+# whole; off removes the autostart entry, and so do the desktop entry's
+# actions, run as a launcher runs them; --next prints the next session of
+# a season file, as a line or as JSON, and exits 1 when none is later.
+#   reminders_command_test.sh TORIV DESKTOP_ENTRY
+set -eu
+toriv=$1
+desktop=$2
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# No session bus: a companion started here ends at once.
+run() {
+    env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY TZ=Asia/Tokyo XDG_RUNTIME_DIR="$work/run" \
+        XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
+        XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none" "$toriv" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
+}
+expect() { # STATUS STREAM WORDS ARGS...
+    status=$1 stream=$2 words=$3
+    shift 3
+    got=0
+    run "$@" || got=$?
+    [ "$got" -eq "$status" ] || fail "toriv $*: exit status $got, not $status; stderr: $(cat "$work/stderr")"
+    grep -qF -- "$words" "$work/$stream" || fail "toriv $*: no '$words' on $stream: $(cat "$work/$stream")"
+    echo "ok: toriv $*: $status, '$words' on $stream"
+}
+mkdir -p "$work/run"
+entry="$work/config/autostart/toriv-remind.desktop"
+settings="$work/config/toriv/reminders.conf"
+
+expect 0 stdout "reminders off" --reminders
+for bad in 0 1441 30m ON "" -- "--frobnicate"; do
+    expect 2 stderr "Usage: toriv" --reminders="$bad"
+done
+expect 2 stderr "bad value: --reminders soon" --reminders soon
+[ ! -e "$work/config" ] || fail "a refused value wrote $(find "$work/config")"
+
+# An autostart folder that cannot be made (a file in its place: root may
+# write anywhere, so permissions would not stop the test's own user).
+mkdir -p "$work/config"
+touch "$work/config/autostart"
+expect 1 stderr "cannot write $entry" --reminders on
+grep -qF "the reminders stay off" "$work/stderr" || fail "the failure does not say the reminders stay off"
+[ ! -e "$settings" ] || fail "settings written although the autostart entry was not"
+expect 0 stdout "reminders off" --reminders
+rm "$work/config/autostart"
+
+# A damaged settings file: the defaults, one line, the file written again.
+mkdir -p "$work/config/toriv"
+printf 'minutes=lots\n' >"$settings"
+expect 0 stdout "reminders off" --reminders
+[ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line about the damaged file: $(cat "$work/stderr")"
+grep -qF "$settings: damaged" "$work/stderr" || fail "the damaged file is not named"
+grep -qx "minutes=30" "$settings" || fail "the damaged file was not written again: $(cat "$settings")"
+expect 0 stdout "reminders off" --reminders
+[ ! -s "$work/stderr" ] || fail "the rewritten file is still damaged: $(cat "$work/stderr")"
+
+# The desktop entry's actions, their Exec lines with this build's program.
+action_exec() {
+    sed -n "/^\[Desktop Action $1\]/,/^\[/s/^Exec=toriv //p" "$desktop"
+}
+[ "$(action_exec reminders-on)" = "--reminders on" ] || fail "the action 'on' runs '$(action_exec reminders-on)'"
+[ "$(action_exec reminders-off)" = "--reminders off" ] || fail "the action 'off' runs '$(action_exec reminders-off)'"
+grep -q '^Actions=reminders-on;reminders-off;$' "$desktop" || fail "the desktop entry does not list its actions"
+# shellcheck disable=SC2046 # the Exec line's arguments, split as a launcher does
+expect 0 stdout "reminders on: 30 minutes before" $(action_exec reminders-on)
+[ -f "$entry" ] || fail "the action 'on' wrote no autostart entry"
+grep -q "^Exec=\".*/toriv-remind\"$" "$entry" || fail "the autostart entry: $(cat "$entry")"
+grep -qx "minutes=30" "$settings" || fail "the action 'on' did not store 30 minutes"
+expect 0 stdout "reminders on: 30 minutes before" --reminders
+# Switched off by the desktop's list of startup programs.
+cp "$entry" "$work/entry"
+echo "Hidden=true" >>"$entry"
+expect 0 stdout "reminders off" --reminders
+cp "$work/entry" "$entry"
+# shellcheck disable=SC2046
+expect 0 stdout "reminders off" $(action_exec reminders-off)
+[ ! -e "$entry" ] || fail "the action 'off' left the autostart entry"
+expect 0 stdout "reminders off" --reminders
+
+# --next: a season file whose qualifying is two days from now.
+mkdir -p "$work/data/toriv/seasons"
+q="$(date -u -d '+2 days 06:00' +%Y%m%dT%H%M%SZ)"
+r="$(date -u -d '+3 days 05:00' +%Y%m%dT%H%M%SZ)"
+cat >"$work/data/toriv/seasons/next.ics" <<ICS
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//toriv tests//EN
+BEGIN:VEVENT
+UID:q@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$q
+SUMMARY:F1: Qualifying (Japanese Grand Prix)
+END:VEVENT
+BEGIN:VEVENT
+UID:r@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$r
+SUMMARY:F1: Grand Prix (Japanese Grand Prix)
+END:VEVENT
+END:VCALENDAR
+ICS
+expect 0 stdout "日本ＧＰ　予選 $(TZ=Asia/Tokyo date -d "@$(date -u -d '+2 days 06:00' +%s)" +%-m/%-d)(" --next
+grep -q " 15:00　あと[12]日$" "$work/stdout" || fail "--next: $(cat "$work/stdout")"
+expect 0 stdout '"session": "qualifying", "name": "予選"' --next --json
+grep -qF "\"local\": \"$(date -u -d '+2 days' +%Y-%m-%d)T15:00:00+09:00\"" "$work/stdout" ||
+    fail "--next --json has no local time: $(cat "$work/stdout")"
+grep -qF '"session": "race"' "$work/stdout" || fail "--next --json lists only one session"
+rm "$work/data/toriv/seasons/next.ics"
+expect 1 stderr "no later session is known" --next
+expect 1 stdout "[]" --next --json
+expect 2 stderr "unknown option --json" --json
+echo "all passed"

@@ -1,0 +1,137 @@
+#include "reminder_switch.h"
+
+#include "reminderplan/reminder_files.h"
+#include "reminderplan/reminder_plan.h"
+#include "seasons/season_library.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace toriv {
+
+namespace {
+
+std::filesystem::path own_folder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path();
+}
+
+void complain(const std::string &line)
+{
+    std::fprintf(stderr, "toriv: %s\n", line.c_str());
+}
+
+// Starts the companion apart from this process (its own session, a
+// grandchild so that nothing waits for it); it exits at once, quietly, when
+// one already runs. Empty when started, else why not.
+std::string start_companion()
+{
+    const std::filesystem::path program = companion_program();
+    if (::access(program.c_str(), X_OK) != 0)
+        return "cannot start " + program.string() + ": " + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::string("cannot start the reminders' companion: ") + std::strerror(errno);
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+        }
+        ::execl(program.c_str(), program.c_str(), "--quiet-if-running", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    return {};
+}
+
+} // namespace
+
+std::filesystem::path companion_program()
+{
+    const std::filesystem::path beside = own_folder() / "toriv-remind";
+    if (::access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return TORIV_REMIND_INSTALLED;
+}
+
+int switch_reminders(const std::optional<std::string> &value)
+{
+    const ReminderSettings stored = read_reminder_settings(complain);
+    if (!value) {
+        std::fputs(reminders_state_line(stored).c_str(), stdout);
+        return 0;
+    }
+    const auto request = parse_reminders_request(*value);
+    if (!request)
+        return 2;
+    const ReminderSettings settings = requested_settings(stored, *request);
+    const std::filesystem::path entry = autostart_entry_file();
+    const std::filesystem::path file = reminder_settings_file();
+    if (entry.empty() || file.empty()) {
+        complain("neither XDG_CONFIG_HOME nor HOME is set: the reminders have nowhere to keep their settings");
+        return 1;
+    }
+    if (!settings.on) {
+        std::error_code error;
+        std::filesystem::remove(entry, error);
+        if (error) {
+            complain("cannot remove " + entry.string() + ": " + error.message());
+            return 1;
+        }
+        std::fputs(reminders_state_line(settings).c_str(), stdout);
+        return 0;
+    }
+    // The entry first: when it cannot be written nothing has changed; when
+    // the settings then cannot be, the entry is taken back.
+    const bool was_on = stored.on;
+    if (const std::string failed = write_small_file(entry, autostart_entry(companion_program())); !failed.empty()) {
+        complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
+        return 1;
+    }
+    if (const std::string failed = write_small_file(file, format_reminder_settings(settings)); !failed.empty()) {
+        if (!was_on)
+            std::filesystem::remove(entry);
+        complain(failed + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
+        return 1;
+    }
+    std::fputs(reminders_state_line(settings).c_str(), stdout);
+    if (const std::string failed = start_companion(); !failed.empty()) {
+        complain(failed + "; the reminders start at the next login");
+        return 1;
+    }
+    return 0;
+}
+
+int print_next_sessions(bool json)
+{
+    const SeasonLibrary::Report report = [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    SeasonLibrary library(default_season_folders(own_folder()), default_season_cache(), report);
+    const std::vector<PlannedSession> sessions = planned_sessions(library.load());
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto next = std::ranges::find_if(sessions, [now](const PlannedSession &s) { return s.start > now; });
+    if (json) {
+        std::fputs(next_sessions_json(sessions, now, process_zone_offset, 5).c_str(), stdout);
+    } else if (next != sessions.end()) {
+        std::fputs((next_session_line(*next, now, process_zone_offset) + "\n").c_str(), stdout);
+    } else {
+        complain("no later session is known");
+    }
+    return next == sessions.end() ? 1 : 0;
+}
+
+} // namespace toriv
