@@ -19,7 +19,7 @@ fs::path usable(const char *value)
     return path == "/" ? fs::path{} : path;
 }
 
-fs::path own_folder(const char *xdg_variable, const char *below_home)
+fs::path base_folder(const char *xdg_variable, const char *below_home)
 {
     fs::path base = usable(std::getenv(xdg_variable));
     if (base.empty()) {
@@ -28,23 +28,32 @@ fs::path own_folder(const char *xdg_variable, const char *below_home)
             return {};
         base = home / below_home;
     }
-    return base / "toriv";
+    return base;
+}
+
+fs::path in(const fs::path &base, const char *name)
+{
+    return base.empty() ? base : base / name;
 }
 
 } // namespace
 
 UserFolders user_folders()
 {
-    return {own_folder("XDG_DATA_HOME", ".local/share"), own_folder("XDG_CONFIG_HOME", ".config"),
-            own_folder("XDG_CACHE_HOME", ".cache")};
+    const fs::path config = base_folder("XDG_CONFIG_HOME", ".config");
+    return {in(base_folder("XDG_DATA_HOME", ".local/share"), "toriv"), in(config, "toriv"),
+            in(base_folder("XDG_CACHE_HOME", ".cache"), "toriv"),
+            in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"), in(config, "autostart")};
 }
 
 const char *no_user_folder_reason(fs::path UserFolders::*which)
 {
     if (which == &UserFolders::data)
         return "neither XDG_DATA_HOME nor HOME names a usable folder";
-    if (which == &UserFolders::config)
+    if (which == &UserFolders::config || which == &UserFolders::autostart)
         return "neither XDG_CONFIG_HOME nor HOME names a usable folder";
+    if (which == &UserFolders::state)
+        return "neither XDG_STATE_HOME nor HOME names a usable folder";
     return "neither XDG_CACHE_HOME nor HOME names a usable folder";
 }
 

@@ -25,6 +25,10 @@ struct UserFolders {
     std::filesystem::path data;   // empty when none is usable
     std::filesystem::path config; // empty when none is usable
     std::filesystem::path cache;  // empty when none is usable
+    std::filesystem::path state;  // $XDG_STATE_HOME/toriv or ~/.local/state/toriv; empty when none is usable
+    // Not the program's own: the desktop's autostart folder,
+    // $XDG_CONFIG_HOME/autostart or ~/.config/autostart (XDG autostart).
+    std::filesystem::path autostart;
 };
 
 // The program's own folders in the user's, from the environment.

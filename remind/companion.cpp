@@ -1,6 +1,6 @@
 #include "companion.h"
 
-#include "feeds/feed_files.h"
+#include "feeds/feed_record_file.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
 

@@ -1,5 +1,8 @@
 #include "reminder_files.h"
 
+#include "files/regular_file.h"
+#include "files/user_folders.h"
+#include "files/whole_file.h"
 #include "monthview/day_texts.h"
 
 #include <array>
@@ -47,15 +50,6 @@ std::vector<std::string_view> lines_of(std::string_view text)
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
     return lines;
-}
-
-std::filesystem::path xdg_folder(const char *variable, const char *under_home)
-{
-    if (const char *value = std::getenv(variable); value && value[0] == '/')
-        return value;
-    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
-        return std::filesystem::path(home) / under_home;
-    return {};
 }
 
 std::filesystem::path in_folder(const std::filesystem::path &folder, const char *name)
@@ -207,22 +201,22 @@ std::optional<WeekPlan> parse_week_plan(std::string_view text)
 
 std::filesystem::path reminder_settings_file()
 {
-    return in_folder(xdg_folder("XDG_CONFIG_HOME", ".config"), "toriv/reminders.conf");
+    return in_folder(user_folders().config, "reminders.conf");
 }
 
 std::filesystem::path autostart_entry_file()
 {
-    return in_folder(xdg_folder("XDG_CONFIG_HOME", ".config"), "autostart/toriv-remind.desktop");
+    return in_folder(user_folders().autostart, "toriv-remind.desktop");
 }
 
 std::filesystem::path reminded_file()
 {
-    return in_folder(xdg_folder("XDG_STATE_HOME", ".local/state"), "toriv/reminded");
+    return in_folder(user_folders().state, "reminded");
 }
 
 std::filesystem::path week_plan_file()
 {
-    return in_folder(xdg_folder("XDG_STATE_HOME", ".local/state"), "toriv/week");
+    return in_folder(user_folders().state, "week");
 }
 
 std::string autostart_entry(const std::filesystem::path &companion)
@@ -287,57 +281,25 @@ ReminderSettings read_reminder_settings(const std::function<void(const std::stri
 
 std::optional<std::string> read_small_file(const std::filesystem::path &path)
 {
-    // Small files only: anything larger is not one of ours.
+    // Small files only: anything larger is not one of ours. Never a FIFO.
     constexpr std::size_t limit = 1 << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    RegularFile read = read_regular_file(path, limit);
+    if (read.outcome != RegularFile::Outcome::read || !read.whole)
         return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= limit)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    if (got < 0 || text.size() > limit)
-        return std::nullopt;
-    return text;
+    return std::move(read.bytes);
 }
 
 std::string write_small_file(const std::filesystem::path &path, std::string_view text)
 {
-    const auto failed = [&path](int error) { return "cannot write " + path.string() + ": " + std::strerror(error); };
+    const auto failed = [&path](const std::error_code &error) {
+        return "cannot write " + path.string() + ": " + error.message();
+    };
     std::error_code made;
     std::filesystem::create_directories(path.parent_path(), made);
     if (made)
-        return failed(made.value());
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return failed(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return failed(error);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failed(error);
-    }
+        return failed(made);
+    if (const std::error_code written = write_whole_file(path, text))
+        return failed(written);
     return {};
 }
 

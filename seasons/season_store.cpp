@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace toriv {
@@ -96,10 +97,33 @@ StoredSeason stored_season(const SeasonFile &file)
     return stored;
 }
 
+namespace {
+
+// The Grands Prix a file lists, by the names table, and the kinds of
+// session it gives.
+std::pair<std::set<std::string>, std::set<Session>> listed(const SeasonFile &file)
+{
+    std::pair<std::set<std::string>, std::set<Session>> what;
+    for (const FileGrandPrix &grand_prix : file.grands_prix) {
+        what.first.insert(shown_grand_prix_name(grand_prix.name).full);
+        for (const FileSession &session : grand_prix.sessions)
+            what.second.insert(session.session);
+    }
+    return what;
+}
+
+} // namespace
+
 bool covers(const SeasonFile &added, const SeasonFile &stored)
 {
     const SeasonFile both[] = {added, stored};
-    return Seasons::from_files(both) == Seasons::from_files({&added, 1});
+    if (Seasons::from_files(both) == Seasons::from_files({&added, 1}))
+        return true;
+    // A newer copy of the same feed whose races moved: every Grand Prix and
+    // kind of session the stored file gives, the added one gives too.
+    const auto [added_names, added_kinds] = listed(added);
+    const auto [stored_names, stored_kinds] = listed(stored);
+    return std::ranges::includes(added_names, stored_names) && std::ranges::includes(added_kinds, stored_kinds);
 }
 
 std::string numbered_season_name(const std::string &name, int n)

@@ -46,9 +46,11 @@ StoredSeason stored_season(const SeasonFile &file);
 
 // Whether added, stored over a stored file, loses nothing of it: what the
 // two show together, added ranked first, is what added shows alone (the
-// rule of seasons.h decides). A newer copy of the same feed covers its old
-// copy, a race it calls off included; a feed of the sprint weekends does not
-// cover the user's whole season, which must then stay beside it.
+// rule of seasons.h decides), or it gives every Grand Prix and kind of
+// session the stored one gives, on whatever days (a newer copy of the same
+// feed whose races moved). A newer copy of a feed covers its old copy, a
+// race it calls off included; a feed of the sprint weekends does not cover
+// the user's whole season, which must then stay beside it.
 bool covers(const SeasonFile &added, const SeasonFile &stored);
 
 // The n-th name an added file may take when the files under the earlier ones

@@ -101,6 +101,9 @@ bool speaks_of(Kinds listed, Session session)
 struct Placed {
     const FileGrandPrix *source = nullptr;
     std::vector<std::pair<sys_days, DaySession>> days; // grand_prix not yet set
+    // Beside each of days, the instant its session starts at, for a time in
+    // UTC or in a zone (none for all-day dates and floating times).
+    std::vector<std::optional<sys_seconds>> instants;
     sys_days first, last;
     int year = 0;
     // The kinds of session the file speaks of, those it calls off too; of
@@ -128,6 +131,7 @@ std::vector<Placed> place(std::span<const FileGrandPrix> grands_prix)
             const LocalStart start = local_start(session.start);
             if (start.day.ok() && !built_in_season(start.day.year())) {
                 p.days.emplace_back(sys_days{start.day}, DaySession{session.session, start.timed, start.time});
+                p.instants.push_back(session.start.zoned ? std::optional(session.start.instant) : std::nullopt);
                 p.kinds |= kind_bit(session.session);
             }
         }
@@ -238,10 +242,12 @@ void show_year(std::span<const FileYear> files, std::vector<Placed> &shown)
                 continue; // a better file gives it another weekend
             if (met[i]) {
                 Placed &above = shown[*met[i]];
-                for (const auto &[day, session] : p.days) {
+                for (std::size_t d = 0; d < p.days.size(); ++d) {
+                    const auto &[day, session] = p.days[d];
                     if (speaks_of(above.kinds, session.session))
                         continue;
                     above.days.emplace_back(day, session);
+                    above.instants.push_back(p.instants[d]);
                     above.first = std::min(above.first, day);
                     above.last = std::max(above.last, day);
                 }
@@ -310,10 +316,9 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
             session.grand_prix = index;
             sessions.emplace_back(day, session);
         }
-        for (const FileSession &session : p->source->sessions) {
-            const year_month_day day = local_day(session.start);
-            if (session.start.zoned && day.ok() && !built_in_season(day.year()))
-                seasons.timed_.push_back({session.start.instant, session.session, index});
+        for (std::size_t d = 0; d < p.days.size(); ++d) {
+            if (p.instants[d])
+                seasons.timed_.push_back({*p.instants[d], p.days[d].second.session, index});
         }
     }
     std::ranges::stable_sort(seasons.timed_, {}, &TimedSession::start);

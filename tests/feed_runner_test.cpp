@@ -34,7 +34,7 @@ https://kept.example/*)
     exit 1 ;;
 https://season.example/*)
     echo "toriv-fetch: $url: not subscribed: not an iCalendar file" >&2
-    echo "not-subscribed season_refused 4 0 0 0 0 0 0 0 0"
+    echo "not-subscribed season_refused 4 0 0 0 0 0 0 0 0 0"
     exit 1 ;;
 https://*garbled.example/*)
     echo "toriv-fetch: $url: not subscribed: something" >&2

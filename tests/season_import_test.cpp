@@ -188,13 +188,11 @@ private slots:
             << std::optional(2026y / October) << QString();
         QTest::newRow("a feed of some weekends never replaces the user's whole season")
             << Files{{"2026.ics", eight}} << std::vector<Given>{{"sprints.ics", four_of_eight}}
-            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March)
-            << QString();
+            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March) << QString();
         QTest::newRow("that feed again replaces its own copy beside the season")
             << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}}
             << std::vector<Given>{{"sprints (1).ics", four_of_eight}}
-            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March)
-            << QString();
+            << Files{{"2026.ics", eight}, {"2026-2.ics", four_of_eight}} << std::optional(2026y / March) << QString();
         QTest::newRow("the whole season over a feed of some of its weekends replaces it")
             << Files{{"2026.ics", four_of_eight}} << std::vector<Given>{{"f1.ics", eight}}
             << Files{{"2026.ics", eight}} << std::optional(2026y / March) << QString();

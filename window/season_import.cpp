@@ -26,7 +26,10 @@ std::string name_in_folder(const fs::path &folder, const SeasonFile &added, cons
         const std::string candidate = numbered_season_name(name, n);
         std::error_code error;
         const fs::path path = folder / candidate;
-        if (!fs::exists(fs::symlink_status(path, error)))
+        // A link there is replaced, as every write replaces one, and its
+        // target is left as it is.
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::exists(status) || fs::is_symlink(status))
             return candidate;
         const SeasonFile stored = read_season_file_at(path);
         if (stored.refused.empty() && covers(added, stored))
@@ -68,8 +71,8 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         if (folder.empty())
             store.error = std::make_error_code(std::errc::no_such_file_or_directory);
         else
-            store = store_in_season_folder(bytes, folder, name_in_folder(folder, file, stored.name),
-                                           StoredRank::newest);
+            store =
+                store_in_season_folder(bytes, folder, name_in_folder(folder, file, stored.name), StoredRank::newest);
         if (store.outcome == SeasonStored::Outcome::failed) {
             import.problems.push_back(not_stored_problem(path, folder, store.error, store.what));
             import.unstored.insert(import.unstored.begin(), file);
