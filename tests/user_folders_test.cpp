@@ -5,6 +5,7 @@
 // them is made anywhere, never under /.local, /.config or /.cache.
 #include "feeds/feed_record_file.h"
 #include "files/user_folders.h"
+#include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
 #include "window/position_store.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace toriv {
 namespace {
@@ -58,6 +60,7 @@ TEST(UserFolders, OneRuleForEveryPart)
         set("XDG_DATA_HOME", c.data_home);
         set("XDG_CONFIG_HOME", c.config_home);
         set("XDG_CACHE_HOME", c.cache_home);
+        set("XDG_STATE_HOME", nullptr);
         const UserFolders folders = user_folders();
         EXPECT_EQ(folders.data, c.data);
         EXPECT_EQ(folders.config, c.config);
@@ -69,7 +72,23 @@ TEST(UserFolders, OneRuleForEveryPart)
         const QString position =
             choose_position_file(QStringLiteral("/usr/bin"), QFile::decodeName(folders.config.c_str()));
         EXPECT_EQ(position.toStdString(), c.config.empty() ? std::string() : (c.config / "ichi.txt").string());
+        // The reminders' settings beside the record, their autostart entry in
+        // the desktop's folder beside the program's own, their state below
+        // the same home.
+        EXPECT_EQ(reminder_settings_file(), c.config.empty() ? fs::path() : c.config / "reminders.conf");
+        EXPECT_EQ(autostart_entry_file(),
+                  c.config.empty() ? fs::path() : c.config.parent_path() / "autostart" / "toriv-remind.desktop");
+        const bool home =
+            c.home && c.home[0] == '/' && std::string_view(c.home).find_first_not_of('/') != std::string_view::npos;
+        EXPECT_EQ(reminded_file(),
+                  home ? fs::path(c.home).lexically_normal() / ".local/state/toriv/reminded" : fs::path());
     }
+    set("HOME", "/home/ann");
+    set("XDG_STATE_HOME", "/s");
+    EXPECT_EQ(reminded_file(), "/s/toriv/reminded");
+    set("XDG_STATE_HOME", "relative");
+    EXPECT_EQ(reminded_file(), "/home/ann/.local/state/toriv/reminded");
+    set("XDG_STATE_HOME", nullptr);
 }
 
 } // namespace
