@@ -61,7 +61,7 @@ LocalOffset current_zone_offset()
     if (!zone.isValid())
         return process_zone_offset;
     return [zone](sys_seconds at) {
-        return seconds{zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count(), Qt::UTC))};
+        return seconds{zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count(), zone))};
     };
 }
 
