@@ -39,8 +39,9 @@ package="
 # the check of the fresh-root script's mounts on a checkout; the system's
 # certificates and openssl for the feeds' local HTTPS server and its CA;
 # python3-dbusmock's notification server, which logs each notification and
-# clicks on it, and dunst, a real one read back with dunstctl, for the
-# reminders' companion on a private session bus.
+# clicks on it, and dunst, a real one driven with dunstctl and read back
+# over the bus through python3-dbus, for the reminders' companion on a
+# private session bus.
 test="
     libgtest-dev
     libgmock-dev
@@ -61,6 +62,7 @@ test="
     python3
     python3-pyatspi
     python3-dbusmock
+    python3-dbus
     dunst
     lintian
     desktop-file-utils

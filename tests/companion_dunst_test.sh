@@ -80,18 +80,21 @@ wait_for 50 opened || fail "the click did not start the calendar"
 echo "ok: the click starts the calendar"
 
 dunstctl close-all
-dunstctl history >"$work/history.json"
-/usr/bin/python3 - "$work/history.json" "$(date -d "@$q" +%H:%M)" <<'PY' || fail "dunst's history: $(cat "$work/history.json")"
-import json, sys
-history = json.load(open(sys.argv[1]))["data"][0]
+# The history straight from dunst over the bus (dunstctl's own history
+# command needs systemd's busctl, which a minimal system lacks).
+/usr/bin/python3 - "$(date -d "@$q" +%H:%M)" <<'PY' || fail "dunst's history does not hold the reminder"
+import sys
+import dbus
+dunst = dbus.SessionBus().get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
+history = dunst.NotificationListHistory(dbus_interface="org.dunstproject.cmd0")
 assert len(history) == 1, history
-n = history[0]
+n = {str(key): value for key, value in history[0].items()}
 # dunst's history keeps no urgency; the hints it does keep are checked.
-expected = {"summary": "予選まであと1分", "body": "日本ＧＰ　予選 " + sys.argv[2], "appname": "toriv",
+expected = {"summary": "予選まであと1分", "body": "日本ＧＰ　予選 " + sys.argv[1], "appname": "toriv",
             "category": "x-toriv.session"}
 for key, value in expected.items():
-    assert key in n and n[key]["data"] == value, (key, n.get(key), value, sorted(n))
-print("ok: dunst shows", n["summary"]["data"], "/", n["body"]["data"])
+    assert key in n and str(n[key]) == value, (key, n.get(key), value, sorted(n))
+print("ok: dunst shows", n["summary"], "/", n["body"])
 PY
 "$toriv" --reminders off >/dev/null
 echo "all passed"

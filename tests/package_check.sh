@@ -160,8 +160,9 @@ grep -q '<launchable type="desktop-id">toriv.desktop</launchable>' "$metainfo" |
     fail "the metainfo does not launch toriv.desktop"
 grep -q '<mediatype>text/calendar</mediatype>' "$metainfo" || fail "the metainfo does not name text/calendar"
 
+# A key of the entry's main group, not of its actions' groups.
 key() {
-    sed -n "s/^$1=//p" "$desktop"
+    sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop" | head -n 1
 }
 exec_name="$(key Exec | cut -d ' ' -f 1)"
 [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not a program in /usr/bin"
