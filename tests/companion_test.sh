@@ -152,8 +152,9 @@ grep -qF '"snooze", "5分後"' "$work/mock.log" || fail "no 「5分後」 button
 grep -qF '{"category": "x-toriv.session", "desktop-entry": "toriv", "urgency": 1}' "$work/mock.log" ||
     fail "not the hints expected"
 grep -c '"予選まで' "$work/mock.log" | grep -qx 0 || fail "the qualifying reminder came late, after the service came"
-[ "$(cat "$work/state/toriv/reminded")" = "$(date -u -d "@$((r - 60))" +%Y-%m-%dT%H:%M:%SZ)" ] ||
-    fail "reminded holds $(cat "$work/state/toriv/reminded")"
+# Written once the notification was handed over, a moment after the server
+# logged it.
+wait_for 5 "$work/state/toriv/reminded" "$(date -u -d "@$((r - 60))" +%Y-%m-%dT%H:%M:%SZ)"
 echo "ok: the next reminder shown once the service is there, at $race_time local, and kept on disk"
 
 got=0
