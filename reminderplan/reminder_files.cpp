@@ -247,7 +247,7 @@ std::string autostart_entry(const std::filesystem::path &companion)
 bool reminders_on()
 {
     // A desktop's list of startup programs switches an entry off with
-    // Hidden=true (the XDG autostart spec) rather than removing it.
+    // Hidden=true (as XDG autostart has it) rather than removing it.
     const std::filesystem::path entry = autostart_entry_file();
     const auto text = entry.empty() ? std::nullopt : read_small_file(entry);
     if (!text)
