@@ -59,14 +59,15 @@ END:VEVENT
 END:VCALENDAR
 ICS
 "$work/bin/toriv" --reminders 1 >"$work/stdout.log" 2>"$work/companion.log" || fail "toriv --reminders 1 failed"
-# The click starts a stand-in calendar that records that it ran (in place
-# of the copy, which may still be mapped by the companion's start).
-rm -f "$work/bin/toriv"
-cat >"$work/bin/toriv" <<SH
+# The click starts a stand-in calendar that records that it ran. It is
+# renamed over the copy, so that the companion, which looks for the
+# calendar beside itself as it starts, never finds the place empty.
+cat >"$work/stand-in" <<SH
 #!/bin/sh
 echo opened >"$work/opened"
 SH
-chmod +x "$work/bin/toriv"
+chmod +x "$work/stand-in"
+mv -f "$work/stand-in" "$work/bin/toriv"
 
 shown() { [ "$(dunstctl count displayed)" -ge 1 ]; }
 wait_for 150 shown || fail "no notification displayed"
