@@ -91,6 +91,13 @@ DayTexts day_texts(year_month_day date, const Seasons &seasons)
     return file_day_texts(sys_days{date}, seasons);
 }
 
+GridDays grid_days(year_month shown)
+{
+    const sys_days first{clamp_to_view(shown) / 1};
+    const sys_days sunday = first - days{weekday{first}.c_encoding()};
+    return {sunday, sunday + days{41}};
+}
+
 MonthView cal_cal(year_month shown, year_month_day today, const Seasons &seasons)
 {
     shown = clamp_to_view(shown);

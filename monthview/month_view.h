@@ -118,6 +118,14 @@ DayKind day_kind(std::chrono::year_month_day date, const Seasons &seasons);
 // weekends in a built-in season, else from the seasons read from files.
 DayTexts day_texts(std::chrono::year_month_day date, const Seasons &seasons);
 
+// The days of the shown month's grid (clamped into the range), the 42 from
+// the Sunday on or before its 1st: with today, every day whose seasons its
+// view reads (SeasonYears::covering()).
+struct GridDays {
+    std::chrono::sys_days first, last;
+};
+GridDays grid_days(std::chrono::year_month shown);
+
 // The refresh: the whole view of the shown month (clamped into the range) on
 // the given day, with the seasons read from files.
 MonthView cal_cal(std::chrono::year_month shown, std::chrono::year_month_day today, const Seasons &seasons = {});

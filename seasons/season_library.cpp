@@ -5,6 +5,7 @@
 #include "files/whole_file.h"
 #include "season_reader_version.h"
 #include "seasons/problem_line.h"
+#include "seasons/season_cache_text.h"
 
 #include <blake2.h>
 
@@ -33,8 +34,8 @@ namespace {
 
 // The reader's version, a hash of its sources made by the build: a file
 // cached by another reader is read again.
-constexpr std::string_view cache_header = "toriv season cache 5 " TORIV_SEASON_READER_VERSION "\n";
-constexpr std::string_view shipped_cache_header = "toriv shipped season cache 1 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view cache_header = "toriv season cache 6 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view shipped_cache_header = "toriv shipped season cache 2 " TORIV_SEASON_READER_VERSION "\n";
 // A cache bigger than this was not written by the program.
 constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
@@ -49,164 +50,27 @@ std::optional<FileIdentity> identity_of(const fs::path &path)
                         static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
-// The cache's text, read strictly: numbers and lengths on lines of their
-// own, strings as their bytes after a length.
-class CacheReader {
-public:
-    explicit CacheReader(std::string_view text) : text_(text) { }
-
-    bool at_end() const { return text_.empty(); }
-
-    std::optional<std::string_view> word()
-    {
-        const auto end = text_.find_first_of(" \n");
-        if (end == std::string_view::npos || end == 0)
-            return std::nullopt;
-        const std::string_view w = text_.substr(0, end);
-        text_.remove_prefix(end + 1);
-        return w;
-    }
-
-    template <typename Int>
-    std::optional<Int> number()
-    {
-        const auto w = word();
-        Int value{};
-        if (!w)
-            return std::nullopt;
-        const auto [end, error] = std::from_chars(w->data(), w->data() + w->size(), value);
-        if (error != std::errc{} || end != w->data() + w->size())
-            return std::nullopt;
-        return value;
-    }
-
-    std::optional<std::string> string()
-    {
-        const auto length = number<std::size_t>();
-        if (!length || *length >= text_.size() || text_[*length] != '\n')
-            return std::nullopt;
-        std::string s(text_.substr(0, *length));
-        text_.remove_prefix(*length + 1);
-        return s;
-    }
-
-private:
-    std::string_view text_;
-};
-
-void put_string(std::string &out, std::string_view s)
-{
-    out += std::to_string(s.size());
-    out += '\n';
-    out += s;
-    out += '\n';
-}
-
-// A file's Grands Prix in the cache: the count, then each name, its count
-// of sessions and each session.
-void put_grands_prix(std::string &out, const std::vector<FileGrandPrix> &grands_prix)
-{
-    out += std::to_string(grands_prix.size()) + '\n';
-    for (const FileGrandPrix &grand_prix : grands_prix) {
-        put_string(out, grand_prix.name);
-        out += std::to_string(grand_prix.sessions.size()) + '\n';
-        for (const FileSession &s : grand_prix.sessions) {
-            out += std::to_string(static_cast<int>(s.session));
-            if (s.start.zoned) {
-                // An instant, "Z seconds".
-                out += " Z ";
-                out += std::to_string(s.start.instant.time_since_epoch().count()) + '\n';
-            } else {
-                // A day as it stands, "C y m d", or with its time of
-                // day in minutes, "T y m d minutes".
-                out += s.start.floating ? " T " : " C ";
-                out += std::to_string(static_cast<int>(s.start.civil.year())) + ' ' +
-                       std::to_string(static_cast<unsigned>(s.start.civil.month())) + ' ' +
-                       std::to_string(static_cast<unsigned>(s.start.civil.day()));
-                if (s.start.floating)
-                    out += ' ' + std::to_string(s.start.time_of_day.count());
-                out += '\n';
-            }
-        }
-    }
-}
-
-// What put_grands_prix() wrote; nothing for anything else.
-std::optional<std::vector<FileGrandPrix>> read_grands_prix(CacheReader &in)
-{
-    const auto count = in.number<std::size_t>();
-    if (!count || *count > max_cache_bytes)
-        return std::nullopt;
-    std::vector<FileGrandPrix> grands_prix;
-    for (std::size_t g = 0; g < *count; ++g) {
-        auto name = in.string();
-        const auto sessions = in.number<std::size_t>();
-        if (!name || !sessions || *sessions > max_cache_bytes)
-            return std::nullopt;
-        FileGrandPrix grand_prix{std::move(*name), {}};
-        for (std::size_t i = 0; i < *sessions; ++i) {
-            const auto kind = in.number<int>();
-            const auto form = in.word();
-            if (!kind || *kind < 1 || *kind > last_session_value || !form)
-                return std::nullopt;
-            FileSession session{{}, static_cast<Session>(*kind)};
-            if (*form == "Z") {
-                const auto seconds = in.number<std::int64_t>();
-                if (!seconds)
-                    return std::nullopt;
-                session.start.zoned = true;
-                session.start.instant = sys_seconds{std::chrono::seconds{*seconds}};
-            } else if (*form == "C" || *form == "T") {
-                const auto y = in.number<int>();
-                const auto m = in.number<unsigned>();
-                const auto d = in.number<unsigned>();
-                if (!y || !m || !d)
-                    return std::nullopt;
-                session.start.civil = year{*y} / month{*m} / day{*d};
-                if (!session.start.civil.ok())
-                    return std::nullopt;
-                if (*form == "T") {
-                    const auto minutes = in.number<int>();
-                    if (!minutes || *minutes < 0 || *minutes >= 24 * 60)
-                        return std::nullopt;
-                    session.start.floating = true;
-                    session.start.time_of_day = std::chrono::minutes{*minutes};
-                }
-            } else {
-                return std::nullopt;
-            }
-            grand_prix.sessions.push_back(session);
-        }
-        grands_prix.push_back(std::move(grand_prix));
-    }
-    return grands_prix;
-}
-
 // What was read of one file, after its key: the reasons, then its Grands
-// Prix and those it calls off, each with its sessions.
-void put_season_file(std::string &out, const SeasonFile &file)
+// Prix and those it calls off in sections by year (season_years.h).
+void put_season_file(std::string &out, SectionedSeasonFile &file)
 {
-    put_string(out, reasons_text(file.refused, file.skipped));
-    put_grands_prix(out, file.grands_prix);
-    put_grands_prix(out, file.cancelled);
+    put_string(out, reasons_text(file.refused(), file.skipped()));
+    file.put(out);
 }
 
-// What put_season_file() wrote; nothing for anything else.
-std::optional<SeasonFile> read_season_file_text(CacheReader &in)
+// What put_season_file() wrote; nothing for anything else. The sections
+// point into owner's text, and are decoded when first asked for; where one
+// is damaged, reread reads the file itself.
+std::optional<SectionedSeasonFile> read_season_file_text(CacheReader &in,
+                                                         const std::shared_ptr<const std::string> &owner,
+                                                         SectionedSeasonFile::Reread reread)
 {
-    auto reasons = in.string();
-    if (!reasons)
+    const auto reasons = in.bytes();
+    Reason refused;
+    Skipped skipped;
+    if (!reasons || !read_reasons_text(*reasons, refused, skipped))
         return std::nullopt;
-    SeasonFile file;
-    if (!read_reasons_text(*reasons, file.refused, file.skipped))
-        return std::nullopt;
-    auto grands_prix = read_grands_prix(in);
-    auto cancelled = grands_prix ? read_grands_prix(in) : std::nullopt;
-    if (!cancelled)
-        return std::nullopt;
-    file.grands_prix = std::move(*grands_prix);
-    file.cancelled = std::move(*cancelled);
-    return file;
+    return SectionedSeasonFile::read(in, std::move(refused), std::move(skipped), owner, std::move(reread));
 }
 
 // A cache file's text: only a regular file, never waited for, and none
@@ -292,51 +156,133 @@ std::vector<FoundSeasonFile> list_season_files(std::span<const fs::path> folders
     return found;
 }
 
-std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files)
+namespace {
+
+// A cache's entries, the files kept in sections.
+template <typename Key>
+using Entries = std::map<std::string, std::pair<Key, SectionedSeasonFile>>;
+using CachedFiles = Entries<FileIdentity>;
+using ShippedSections = Entries<ContentKey>;
+
+void put_identity(std::string &out, const FileIdentity &identity)
 {
-    std::string out(cache_header);
-    for (const auto &[path, entry] : files) {
-        const auto &[identity, file] = entry;
-        out += "F ";
-        out += std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' ' +
-               std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
-               std::to_string(identity.changed_ns) + ' ';
-        put_string(out, path);
-        put_season_file(out, file);
+    out += "F ";
+    out += std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' ' +
+           std::to_string(identity.size) + ' ' + std::to_string(identity.modified_ns) + ' ' +
+           std::to_string(identity.changed_ns) + ' ';
+}
+
+std::optional<FileIdentity> read_identity(CacheReader &in)
+{
+    const auto device = in.number<std::uint64_t>();
+    const auto inode = in.number<std::uint64_t>();
+    const auto size = in.number<std::uint64_t>();
+    const auto modified = in.number<std::int64_t>();
+    const auto changed = in.number<std::int64_t>();
+    if (!device || !inode || !size || !modified || !changed)
+        return std::nullopt;
+    return FileIdentity{*device, *inode, *size, *modified, *changed};
+}
+
+void put_content_key(std::string &out, const ContentKey &key)
+{
+    out += "S " + std::to_string(key.size) + ' ' + key.blake2b + ' ';
+}
+
+std::optional<ContentKey> read_content_key(CacheReader &in)
+{
+    const auto size = in.number<std::uint64_t>();
+    const auto hash = in.word();
+    if (!size || !hash || hash->size() != 64 ||
+        !std::ranges::all_of(*hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return std::nullopt;
+    return ContentKey{*size, std::string(*hash)};
+}
+
+// A cache's text: its header, then for each file its tag and key, its name
+// and what was read of it, then "E".
+template <typename Key>
+std::string format_entries(std::string_view header, Entries<Key> &files, void (*put_key)(std::string &, const Key &))
+{
+    std::string out(header);
+    for (auto &[name, entry] : files) {
+        put_key(out, entry.first);
+        put_string(out, name);
+        put_season_file(out, entry.second);
     }
     out += "E\n";
     return out;
 }
 
-std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text)
+// What format_entries() wrote, with each file's sections not yet decoded;
+// nothing for anything else. reread gives, for a file's name, what reads
+// the file itself where its section turns out damaged.
+template <typename Key>
+std::optional<Entries<Key>>
+parse_entries(const std::shared_ptr<const std::string> &owner, std::string_view header, std::string_view tag,
+              std::optional<Key> (*read_key)(CacheReader &),
+              const std::function<SectionedSeasonFile::Reread(const std::string &)> &reread)
 {
-    if (!text.starts_with(cache_header))
+    std::string_view text = *owner;
+    if (!text.starts_with(header))
         return std::nullopt;
-    text.remove_prefix(cache_header.size());
+    text.remove_prefix(header.size());
     CacheReader in(text);
-    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    Entries<Key> files;
     for (;;) {
-        const auto tag = in.word();
-        if (!tag)
+        const auto t = in.word();
+        if (!t)
             return std::nullopt;
-        if (*tag == "E")
+        if (*t == "E")
             return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
-        if (*tag != "F")
+        if (*t != tag)
             return std::nullopt;
-        const auto device = in.number<std::uint64_t>();
-        const auto inode = in.number<std::uint64_t>();
-        const auto size = in.number<std::uint64_t>();
-        const auto modified = in.number<std::int64_t>();
-        const auto changed = in.number<std::int64_t>();
-        auto path = in.string();
-        if (!device || !inode || !size || !modified || !changed || !path)
-            return std::nullopt;
-        auto file = read_season_file_text(in);
+        auto key = read_key(in);
+        auto name = key ? in.string() : std::nullopt;
+        auto file = name ? read_season_file_text(in, owner, reread ? reread(*name) : nullptr) : std::nullopt;
         if (!file)
             return std::nullopt;
-        files.emplace(std::move(*path),
-                      std::pair{FileIdentity{*device, *inode, *size, *modified, *changed}, std::move(*file)});
+        files.emplace(std::move(*name), std::pair{std::move(*key), std::move(*file)});
     }
+}
+
+// Every file decoded; nothing where a section is damaged.
+template <typename Key>
+std::optional<std::map<std::string, std::pair<Key, SeasonFile>>> decoded(std::optional<Entries<Key>> files)
+{
+    if (!files)
+        return std::nullopt;
+    std::map<std::string, std::pair<Key, SeasonFile>> out;
+    for (auto &[name, entry] : *files) {
+        auto file = entry.second.decoded();
+        if (!file)
+            return std::nullopt;
+        out.emplace(name, std::pair{std::move(entry.first), std::move(*file)});
+    }
+    return out;
+}
+
+template <typename Key>
+Entries<Key> sectioned(const std::map<std::string, std::pair<Key, SeasonFile>> &files)
+{
+    Entries<Key> out;
+    for (const auto &[name, entry] : files)
+        out.emplace(name, std::pair{entry.first, SectionedSeasonFile(entry.second)});
+    return out;
+}
+
+} // namespace
+
+std::string format_season_cache(const std::map<std::string, std::pair<FileIdentity, SeasonFile>> &files)
+{
+    CachedFiles entries = sectioned(files);
+    return format_entries<FileIdentity>(cache_header, entries, put_identity);
+}
+
+std::optional<std::map<std::string, std::pair<FileIdentity, SeasonFile>>> parse_season_cache(std::string_view text)
+{
+    return decoded(
+        parse_entries<FileIdentity>(std::make_shared<const std::string>(text), cache_header, "F", read_identity, {}));
 }
 
 ContentKey content_key(std::string_view bytes)
@@ -354,44 +300,14 @@ ContentKey content_key(std::string_view bytes)
 
 std::string format_shipped_season_cache(const ShippedSeasonFiles &files)
 {
-    std::string out(shipped_cache_header);
-    for (const auto &[name, entry] : files) {
-        const auto &[key, file] = entry;
-        out += "S " + std::to_string(key.size) + ' ' + key.blake2b + ' ';
-        put_string(out, name);
-        put_season_file(out, file);
-    }
-    out += "E\n";
-    return out;
+    ShippedSections entries = sectioned(files);
+    return format_entries<ContentKey>(shipped_cache_header, entries, put_content_key);
 }
 
 std::optional<ShippedSeasonFiles> parse_shipped_season_cache(std::string_view text)
 {
-    if (!text.starts_with(shipped_cache_header))
-        return std::nullopt;
-    text.remove_prefix(shipped_cache_header.size());
-    CacheReader in(text);
-    ShippedSeasonFiles files;
-    for (;;) {
-        const auto tag = in.word();
-        if (!tag)
-            return std::nullopt;
-        if (*tag == "E")
-            return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
-        if (*tag != "S")
-            return std::nullopt;
-        const auto size = in.number<std::uint64_t>();
-        const auto hash = in.word();
-        auto name = in.string();
-        if (!size || !hash || hash->size() != 64 ||
-            !std::ranges::all_of(*hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
-            !name)
-            return std::nullopt;
-        auto file = read_season_file_text(in);
-        if (!file)
-            return std::nullopt;
-        files.emplace(std::move(*name), std::pair{ContentKey{*size, std::string(*hash)}, std::move(*file)});
-    }
+    return decoded(parse_entries<ContentKey>(std::make_shared<const std::string>(text), shipped_cache_header, "S",
+                                             read_content_key, {}));
 }
 
 std::optional<std::string> make_shipped_season_cache(std::span<const fs::path> files)
@@ -419,9 +335,23 @@ SeasonFile SeasonLibrary::read_file(const fs::path &path)
     const FileIdentity id = identity.value_or(FileIdentity{});
     auto known = known_.find(path.string());
     if (!identity || known == known_.end() || known->second.identity != id)
-        known = known_.insert_or_assign(path.string(), Known{id, read_season_file_at(path), false}).first;
-    return known->second.file;
+        known =
+            known_
+                .insert_or_assign(path.string(),
+                                  Known{id, std::make_shared<SectionedSeasonFile>(read_season_file_at(path)), false})
+                .first;
+    return known->second.file->whole();
 }
+
+namespace {
+
+// What reads a file itself, for a cache's damaged section.
+SectionedSeasonFile::Reread reread_at(fs::path path)
+{
+    return [path = std::move(path)] { return read_season_file_at(path); };
+}
+
+} // namespace
 
 void SeasonLibrary::read_cache()
 {
@@ -430,16 +360,18 @@ void SeasonLibrary::read_cache()
         return;
     // Only a regular file, never waited for; a cache bigger than the bound
     // was not written by the program.
-    const auto text = read_cache_text(cache_file_);
+    auto text = read_cache_text(cache_file_);
     if (!text)
         return;
-    if (auto files = parse_season_cache(*text)) {
-        for (auto &[path, entry] : *files)
-            known_[path] = Known{entry.first, std::move(entry.second), false};
-    }
+    auto files = parse_entries<FileIdentity>(std::make_shared<const std::string>(std::move(*text)), cache_header, "F",
+                                             read_identity, [](const std::string &path) { return reread_at(path); });
+    if (!files)
+        return;
+    for (auto &[path, entry] : *files)
+        known_[path] = Known{entry.first, std::make_shared<SectionedSeasonFile>(std::move(entry.second)), false};
 }
 
-const ShippedSeasonFiles *SeasonLibrary::shipped_cache(std::size_t folder)
+const SeasonLibrary::ShippedFiles *SeasonLibrary::shipped_cache(std::size_t folder)
 {
     const fs::path path = folders_[folder] / shipped_season_cache_name;
     const std::optional<FileIdentity> identity = identity_of(path);
@@ -450,31 +382,35 @@ const ShippedSeasonFiles *SeasonLibrary::shipped_cache(std::size_t folder)
     }
     if (shipped.identity != identity) {
         shipped.identity = identity;
-        const auto text = read_cache_text(path);
-        shipped.files = text ? parse_shipped_season_cache(*text) : std::nullopt;
+        auto text = read_cache_text(path);
+        const fs::path &dir = folders_[folder];
+        shipped.files = text ? parse_entries<ContentKey>(
+                                   std::make_shared<const std::string>(std::move(*text)), shipped_cache_header, "S",
+                                   read_content_key, [&](const std::string &name) { return reread_at(dir / name); })
+                             : std::nullopt;
     }
     return shipped.files ? &*shipped.files : nullptr;
 }
 
-SeasonFile SeasonLibrary::read_file(const FoundSeasonFile &file)
+std::shared_ptr<SectionedSeasonFile> SeasonLibrary::read_file(const FoundSeasonFile &file)
 {
-    const ShippedSeasonFiles *shipped = shipped_cache(file.folder);
-    const auto entry = shipped ? shipped->find(file.path.filename().string()) : ShippedSeasonFiles::const_iterator{};
+    const ShippedFiles *shipped = shipped_cache(file.folder);
+    const auto entry = shipped ? shipped->find(file.path.filename().string()) : ShippedFiles::const_iterator{};
     // The size on the listing tells most changed files without reading
     // them; the key of the bytes tells the rest.
     if (!shipped || entry == shipped->end() || !file.identity || file.identity->size != entry->second.first.size) {
         ++files_parsed_;
-        return read_season_file_at(file.path);
+        return std::make_shared<SectionedSeasonFile>(read_season_file_at(file.path));
     }
     const SeasonBytes read = read_season_bytes_at(file.path);
     if (!read.refused.empty())
-        return {{}, read.refused, {}};
+        return std::make_shared<SectionedSeasonFile>(SeasonFile{{}, read.refused, {}});
     if (content_key(read.bytes) == entry->second.first) {
         ++files_from_shipped_;
-        return entry->second.second;
+        return std::make_shared<SectionedSeasonFile>(entry->second.second);
     }
     ++files_parsed_;
-    return read_season_file(read.bytes);
+    return std::make_shared<SectionedSeasonFile>(read_season_file(read.bytes));
 }
 
 void SeasonLibrary::write_cache()
@@ -500,30 +436,37 @@ void SeasonLibrary::write_cache()
         unwritable(errno);
         return;
     }
-    std::map<std::string, std::pair<FileIdentity, SeasonFile>> files;
+    // Sections not decoded are written as they were read.
+    std::string text(cache_header);
     for (const auto &[path, known] : known_) {
-        if (known.identity != FileIdentity{})
-            files.emplace(path, std::pair{known.identity, known.file});
+        if (known.identity == FileIdentity{})
+            continue;
+        put_identity(text, known.identity);
+        put_string(text, path);
+        put_season_file(text, *known.file);
     }
-    const std::string text = format_season_cache(files);
+    text += "E\n";
 
     // Written whole: a reader never meets half a cache.
     if (const std::error_code written = write_whole_file(cache_file_, text))
         unwritable(written.value());
 }
 
-Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std::vector<FoundSeasonFile>> listed)
+SeasonYears SeasonLibrary::load_years(std::span<const SeasonFile> first,
+                                      std::optional<std::vector<FoundSeasonFile>> listed)
 {
+    std::vector<std::shared_ptr<SectionedSeasonFile>> files;
+    for (const SeasonFile &file : first)
+        files.push_back(std::make_shared<SectionedSeasonFile>(file));
     const std::vector<FoundSeasonFile> found = listed ? std::move(*listed) : list_season_files(folders_);
     if (found.empty() && known_.empty())
-        return Seasons::from_files(first); // no season file: nothing read, nothing written
+        return SeasonYears(std::move(files)); // no season file: nothing read, nothing written
 
     if (!cache_read_)
         read_cache();
 
     bool read_anew = false;
     std::map<std::string, Known> seen;
-    std::vector<SeasonFile> files(first.begin(), first.end());
     for (const FoundSeasonFile &file : found) {
         const std::string key = file.path.string();
         // A file that cannot even be looked at (a symlink loop) has no
@@ -537,10 +480,10 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std
         }
         Known &k = known->second;
         if (!k.reported && report_) {
-            if (!k.file.refused.empty())
-                report_(problem_line(file.path, english_refusal(k.file.refused, k.file.skipped)));
-            else if (!k.file.skipped.empty())
-                report_(problem_line(file.path, english_skipped(k.file.skipped)));
+            if (!k.file->refused().empty())
+                report_(problem_line(file.path, english_refusal(k.file->refused(), k.file->skipped())));
+            else if (!k.file->skipped().empty())
+                report_(problem_line(file.path, english_skipped(k.file->skipped())));
         }
         k.reported = true;
         files.push_back(k.file);
@@ -550,7 +493,12 @@ Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std
     known_ = std::move(seen);
     if (read_anew || (forgot && !known_.empty()))
         write_cache();
-    return Seasons::from_files(files);
+    return SeasonYears(std::move(files));
+}
+
+Seasons SeasonLibrary::load(std::span<const SeasonFile> first, std::optional<std::vector<FoundSeasonFile>> listed)
+{
+    return load_years(first, std::move(listed)).all();
 }
 
 } // namespace toriv

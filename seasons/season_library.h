@@ -32,12 +32,14 @@
 #pragma once
 
 #include "seasons/season_file.h"
+#include "seasons/season_years.h"
 #include "seasons/seasons.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,9 +127,13 @@ public:
     SeasonLibrary(std::vector<std::filesystem::path> folders, std::filesystem::path cache_file, Report report);
 
     // Lists the folders, reads what changed since the last load, and gives
-    // the seasons; the files in first rank before every folder. listed, when
-    // given, is a listing of the same folders just made (list_season_files()),
-    // so that a start lists them once.
+    // the seasons, each year placed when asked for; the files in first rank
+    // before every folder. listed, when given, is a listing of the same
+    // folders just made (list_season_files()), so that a start lists them
+    // once.
+    SeasonYears load_years(std::span<const SeasonFile> first = {},
+                           std::optional<std::vector<FoundSeasonFile>> listed = {});
+    // The same, every year placed.
     Seasons load(std::span<const SeasonFile> first = {}, std::optional<std::vector<FoundSeasonFile>> listed = {});
 
     // How many season files were parsed, and how many were taken from a
@@ -143,18 +149,19 @@ public:
 private:
     struct Known {
         FileIdentity identity;
-        SeasonFile file;
+        std::shared_ptr<SectionedSeasonFile> file; // shared with the seasons given
         bool reported = false;
     };
 
     // The shipped cache of a folder, read when first needed and again when
     // it changes; null when the folder has none.
+    using ShippedFiles = std::map<std::string, std::pair<ContentKey, SectionedSeasonFile>>;
     struct Shipped {
         std::optional<FileIdentity> identity;
-        std::optional<ShippedSeasonFiles> files;
+        std::optional<ShippedFiles> files;
     };
-    const ShippedSeasonFiles *shipped_cache(std::size_t folder);
-    SeasonFile read_file(const FoundSeasonFile &file);
+    const ShippedFiles *shipped_cache(std::size_t folder);
+    std::shared_ptr<SectionedSeasonFile> read_file(const FoundSeasonFile &file);
 
     void read_cache();
     void write_cache();

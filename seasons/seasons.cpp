@@ -268,7 +268,7 @@ void show_year(std::span<const FileYear> files, std::vector<Placed> &shown)
 
 } // namespace
 
-Seasons Seasons::from_files(std::span<const SeasonFile> files)
+Seasons Seasons::from_files(std::span<const SeasonFile> files, YearRange only)
 {
     // Every file's Grands Prix placed, and sorted by year, the files in
     // order of rank.
@@ -300,8 +300,10 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
     }
 
     std::vector<Placed> shown;
-    for (const auto &[y, file_years] : years)
-        show_year(file_years, shown);
+    for (const auto &[y, file_years] : years) {
+        if (only.holds(y))
+            show_year(file_years, shown);
+    }
 
     std::ranges::sort(shown, [](const Placed &a, const Placed &b) {
         return std::tie(a.first, a.last, a.source->name) < std::tie(b.first, b.last, b.source->name);
@@ -341,6 +343,78 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files)
         }
     }
     return seasons;
+}
+
+void Seasons::add(const Seasons &other)
+{
+    if (other.empty())
+        return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    // Other years' Grands Prix sort together, between two of these.
+    const auto key = [](const GrandPrixDays &g) { return std::tie(g.first, g.last, g.name); };
+    const auto at = static_cast<std::uint32_t>(
+        std::ranges::lower_bound(grands_prix_, key(other.grands_prix_.front()), {}, key) - grands_prix_.begin());
+    const auto added = static_cast<std::uint32_t>(other.grands_prix_.size());
+    grands_prix_.insert(grands_prix_.begin() + at, other.grands_prix_.begin(), other.grands_prix_.end());
+    shown_names_.insert(shown_names_.begin() + at, other.shown_names_.begin(), other.shown_names_.end());
+    const auto mine = [&](std::uint32_t g) { return g < at ? g : g + added; };
+    const auto theirs = [&](std::uint32_t g) { return g + at; };
+
+    // Sessions of one day and instants in the order from_files() gives:
+    // by time, then by Grand Prix (a Grand Prix's own keep their order).
+    std::vector<TimedSession> timed;
+    timed.reserve(timed_.size() + other.timed_.size());
+    for (TimedSession t : timed_)
+        timed.push_back({t.start, t.session, mine(t.grand_prix)});
+    const auto middle = static_cast<std::ptrdiff_t>(timed.size());
+    for (TimedSession t : other.timed_)
+        timed.push_back({t.start, t.session, theirs(t.grand_prix)});
+    std::ranges::inplace_merge(timed, timed.begin() + middle, {},
+                               [](const TimedSession &t) { return std::tie(t.start, t.grand_prix); });
+    timed_ = std::move(timed);
+
+    std::vector<Day> days;
+    std::vector<DaySession> sessions;
+    days.reserve(days_.size() + other.days_.size());
+    sessions.reserve(sessions_.size() + other.sessions_.size());
+    const auto append = [&](sys_days day, std::span<const DaySession> of_day, auto index) {
+        const auto first = static_cast<std::uint32_t>(sessions.size());
+        DayKind kind = DayKind::none;
+        for (DaySession s : of_day) {
+            s.grand_prix = index(s.grand_prix);
+            kind = most_important(kind, day_kind(s.session));
+            sessions.push_back(s);
+        }
+        if (!days.empty() && days.back().day == day) {
+            Day &d = days.back();
+            const auto order = [](const DaySession &s) { return std::tuple(s.timed, s.time, s.grand_prix); };
+            std::ranges::inplace_merge(sessions.begin() + d.first_session, sessions.begin() + first, sessions.end(),
+                                       {}, order);
+            d.kind = most_important(d.kind, kind);
+            d.sessions += static_cast<std::uint32_t>(of_day.size());
+        } else {
+            days.push_back({day, kind, first, static_cast<std::uint32_t>(of_day.size())});
+        }
+    };
+    const auto of = [](const Seasons &s, const Day &d) {
+        return std::span(s.sessions_).subspan(d.first_session, d.sessions);
+    };
+    auto a = days_.cbegin();
+    auto b = other.days_.cbegin();
+    while (a != days_.cend() || b != other.days_.cend()) {
+        if (b == other.days_.cend() || (a != days_.cend() && a->day <= b->day)) {
+            append(a->day, of(*this, *a), mine);
+            ++a;
+        } else {
+            append(b->day, of(other, *b), theirs);
+            ++b;
+        }
+    }
+    days_ = std::move(days);
+    sessions_ = std::move(sessions);
 }
 
 DayKind Seasons::kind_on(sys_days day) const

@@ -91,12 +91,26 @@ struct TimedSession {
 // stored as (season_store.h).
 inline constexpr std::size_t season_grands_prix = 4;
 
+// Years of Grands Prix, first to last, both included.
+struct YearRange {
+    int first = -32768, last = 32767;
+    bool holds(int y) const { return y >= first && y <= last; }
+};
+
 class Seasons {
 public:
     Seasons() = default;
 
-    // From the files that were read, the winning file first.
-    static Seasons from_files(std::span<const SeasonFile> files);
+    // From the files that were read, the winning file first: the Grands
+    // Prix of the years in only. The rule weighs each year alone, so the
+    // Grands Prix of a year are the same whichever other years the files
+    // hold, as long as they hold every Grand Prix that can fall in it.
+    static Seasons from_files(std::span<const SeasonFile> files, YearRange only = {});
+
+    // Adds the Grands Prix of other years (from_files() of a range that none
+    // of these falls in): the same seasons as from_files() of both ranges
+    // at once.
+    void add(const Seasons &other);
 
     // The kind of a day: its most important session, or none.
     DayKind kind_on(std::chrono::sys_days day) const;

@@ -13,7 +13,7 @@ toriv::LoadSeasons season_loader(std::vector<std::filesystem::path> folders, std
         std::make_shared<SeasonLibrary>(std::move(folders), std::move(cache_file),
                                         [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     return [library, first = std::move(first), listing = std::move(listing)] {
-        return library->load(first, listing ? listing() : std::nullopt);
+        return library->load_years(first, listing ? listing() : std::nullopt);
     };
 }
 

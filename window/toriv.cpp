@@ -274,8 +274,13 @@ void toriv::Label5_DblClick()
 void toriv::cal_cal()
 {
     MonthState &m = month_;
-    const MonthView view =
-        ::toriv::cal_cal(year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)}, today_date(), seasons_);
+    const year_month shown = year{m.cal_year} / month{static_cast<unsigned>(m.cal_month)};
+    const year_month_day today = today_date();
+    const GridDays grid = grid_days(shown);
+    seasons_.covering(grid.first, grid.last);
+    if (today.ok())
+        seasons_.covering(sys_days{today}, sys_days{today});
+    const MonthView view = ::toriv::cal_cal(shown, today, seasons_.placed());
     m.cal_day = view.cal_day;
     const year_month grid_month = m.cal_day.year() / m.cal_day.month();
     if (grid_month != grid_month_) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "monthview/month_view.h"
+#include "seasons/season_years.h"
 #include "window/app_setup.h"
 #include "window/colour_button.h"
 #include "window/day_cell.h"
@@ -44,15 +45,15 @@ class toriv : public QWidget {
     Q_OBJECT
 public:
     using Today = std::function<QDate()>;
-    using LoadSeasons = std::function<Seasons()>;
+    using LoadSeasons = std::function<SeasonYears()>;
 
     // position_file is read once here and written at every close, every
     // double-click on the status line and the session's end, where places
     // are known (by default, where the platform can tell the window's
     // place); today gives the local date; load_seasons reads the season
     // files, here before the first paint, again at every return to today's
-    // month, and at every reload_seasons(), which the watch on the season
-    // folders calls when they change (none by default).
+    // month (each year is placed when a month of it is first shown), and at every reload_seasons(), which the watch
+    // on the season folders calls when they change (none by default).
     explicit toriv(QString position_file, Today today = &QDate::currentDate,
                    WindowPlaces places = platform_window_places(), LoadSeasons load_seasons = {},
                    QWidget *parent = nullptr);
@@ -94,7 +95,7 @@ private:
     Today today_;
     WindowPlaces places_;
     LoadSeasons load_seasons_;
-    Seasons seasons_;
+    SeasonYears seasons_;
 
     // The place read at start and the pixel position it gave, so that a
     // window closed where it opened writes back exactly what was read.
