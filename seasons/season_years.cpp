@@ -18,6 +18,9 @@ constexpr days section_slack{4};
 // cache say so.
 constexpr int max_reach = 10'000;
 
+// The years a date can be in.
+constexpr int min_year = static_cast<int>(year::min()), max_year = static_cast<int>(year::max());
+
 sys_days start_day(const SessionStart &start)
 {
     return start.zoned ? floor<days>(start.instant) : sys_days{start.civil};
@@ -176,7 +179,7 @@ std::optional<SectionedSeasonFile> SectionedSeasonFile::read(CacheReader &in, Re
     for (std::size_t i = 0; i < *count; ++i) {
         const auto y = in.number<int>();
         const auto text = in.bytes();
-        if (!y || !text || (!sections.empty() && *y <= sections.back().year))
+        if (!y || *y < min_year || *y > max_year || !text || (!sections.empty() && *y <= sections.back().year))
             return std::nullopt;
         sections.push_back({*y, *text});
     }

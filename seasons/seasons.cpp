@@ -313,7 +313,7 @@ Seasons Seasons::from_files(std::span<const SeasonFile> files, YearRange only)
     for (const Placed &p : shown) {
         const auto index = static_cast<std::uint32_t>(seasons.grands_prix_.size());
         seasons.grands_prix_.push_back({p.source->name, p.first, p.last});
-        seasons.shown_names_.push_back(p.entry());
+        seasons.shown_names_.push_back(p.key); // where the rule needed it already
         for (auto [day, session] : p.days) {
             session.grand_prix = index;
             sessions.emplace_back(day, session);
@@ -415,6 +415,25 @@ void Seasons::add(const Seasons &other)
     }
     days_ = std::move(days);
     sessions_ = std::move(sessions);
+}
+
+const std::string &Seasons::shown_name(std::size_t grand_prix) const
+{
+    std::optional<std::string> &name = shown_names_[grand_prix];
+    if (!name)
+        name = shown_grand_prix_name(grands_prix_[grand_prix].name).full;
+    return *name;
+}
+
+bool operator==(const Seasons &a, const Seasons &b)
+{
+    if (a.days_ != b.days_ || a.sessions_ != b.sessions_ || a.grands_prix_ != b.grands_prix_ || a.timed_ != b.timed_)
+        return false;
+    for (std::size_t g = 0; g < a.grands_prix_.size(); ++g) {
+        if (a.shown_name(g) != b.shown_name(g))
+            return false;
+    }
+    return true;
 }
 
 DayKind Seasons::kind_on(sys_days day) const

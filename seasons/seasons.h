@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -122,8 +123,9 @@ public:
     std::span<const GrandPrixDays> grands_prix() const { return grands_prix_; }
 
     // The name a Grand Prix is shown by, in full (shown_grand_prix_name()),
-    // by its index in grands_prix().
-    const std::string &shown_name(std::size_t grand_prix) const { return shown_names_[grand_prix]; }
+    // by its index in grands_prix(): worked out the first time it is asked
+    // for, so that a start names only the Grands Prix it shows.
+    const std::string &shown_name(std::size_t grand_prix) const;
 
     // The sessions of the shown Grands Prix that start at an instant, by
     // instant; floating times and all-day dates are not among them.
@@ -131,7 +133,7 @@ public:
 
     bool empty() const { return grands_prix_.empty(); }
 
-    friend bool operator==(const Seasons &, const Seasons &) = default;
+    friend bool operator==(const Seasons &, const Seasons &);
 
 private:
     struct Day {
@@ -143,8 +145,8 @@ private:
     std::vector<Day> days_; // sorted by day, one entry a day
     std::vector<DaySession> sessions_;
     std::vector<GrandPrixDays> grands_prix_;
-    std::vector<std::string> shown_names_; // one a Grand Prix
-    std::vector<TimedSession> timed_;      // by start
+    mutable std::vector<std::optional<std::string>> shown_names_; // one a Grand Prix, once asked for
+    std::vector<TimedSession> timed_;                             // by start
 };
 
 } // namespace toriv

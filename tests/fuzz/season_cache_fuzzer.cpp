@@ -3,12 +3,18 @@
 // Neither crashes, takes what it did not write, or writes back other text
 // than it took. Each header names the reader by a hash of its sources, so
 // the seeds hold what follows it, and each input is read after the header
-// of this build, once for each cache.
+// of this build, once for each cache. The same bytes are then read as one
+// file's sections, as the calendar reads them before decoding any, and
+// every year of them placed, a month first: a damaged section reads the
+// file again (here, a file of nothing).
+#include "monthview/month_view.h"
 #include "seasons/season_library.h"
+#include "seasons/season_years.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,5 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         shipped_header + std::string(input),
         [](std::string_view text) { return toriv::parse_shipped_season_cache(text); },
         [](const auto &files) { return toriv::format_shipped_season_cache(files); });
+
+    const auto owner = std::make_shared<const std::string>(input);
+    toriv::CacheReader in(*owner);
+    if (auto file = toriv::SectionedSeasonFile::read(in, {}, {}, owner, [] { return toriv::SeasonFile{}; })) {
+        toriv::SeasonYears years({std::make_shared<toriv::SectionedSeasonFile>(std::move(*file))});
+        using namespace std::chrono;
+        const toriv::GridDays grid = toriv::grid_days(2026y / June);
+        years.covering(grid.first, grid.last);
+        years.all();
+    }
     return 0;
 }
