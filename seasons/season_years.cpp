@@ -1,7 +1,6 @@
 #include "season_years.h"
 
 #include <algorithm>
-#include <ranges>
 #include <utility>
 
 namespace toriv {
@@ -37,8 +36,11 @@ std::optional<SectionYears> section_years(const FileGrandPrix &grand_prix)
 {
     if (grand_prix.sessions.empty())
         return std::nullopt;
-    const auto [first, last] = std::ranges::minmax(
-        grand_prix.sessions | std::views::transform([](const FileSession &s) { return start_day(s.start); }));
+    sys_days first = start_day(grand_prix.sessions.front().start), last = first;
+    for (const FileSession &s : grand_prix.sessions) {
+        first = std::min(first, start_day(s.start));
+        last = std::max(last, start_day(s.start));
+    }
     return SectionYears{year_of(first - section_slack), year_of(last + section_slack)};
 }
 
