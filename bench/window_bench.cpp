@@ -3,8 +3,11 @@
 // its controls into the backing store (what a click on a month button costs
 // before the frame goes to the screen). The same again with five seasons
 // read from files, stepping through 2022..2026, and with every shipped season
-// (data/seasons/), stepping through 2006..2026 and in its busiest month.
+// (data/seasons/), stepping through 2006..2026 and in its busiest month;
+// and, with those seasons from the shipped cache as a start has them, the
+// first step into a year not placed yet.
 #include "seasons/season_file.h"
+#include "seasons/season_library.h"
 #include "seasons/seasons.h"
 #include "window/app_setup.h"
 #include "window/toriv.h"
@@ -26,6 +29,7 @@ using namespace std::chrono;
 toriv::toriv *window = nullptr;
 toriv::toriv *season_window = nullptr;
 toriv::toriv *shipped_window = nullptr;
+toriv::toriv *cached_window = nullptr;
 
 // The next month of first..last, so that race months and empty ones
 // alternate as they do when a user steps through the seasons.
@@ -137,6 +141,23 @@ void BM_CalCalRepaintShippedBusiest(benchmark::State &state)
 }
 BENCHMARK(BM_CalCalRepaintShippedBusiest)->Unit(benchmark::kMicrosecond);
 
+// The seasons loaded anew from the shipped cache with December 2026 shown
+// (only its years placed), then the step to November 2025, whose year is
+// decoded and placed as it is first shown, repaint included.
+void BM_CalCalRepaintFirstStepIntoAYear(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        cached_window->show_month(year{2026} / December);
+        cached_window->reload_seasons();
+        cached_window->repaint();
+        state.ResumeTiming();
+        cached_window->show_month(year{2025} / November);
+        cached_window->repaint();
+    }
+}
+BENCHMARK(BM_CalCalRepaintFirstStepIntoAYear)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,6 +187,17 @@ int main(int argc, char **argv)
     shipped.show();
     QApplication::processEvents();
     shipped_window = &shipped;
+
+    // The shipped seasons and their cache, as the build puts them beside
+    // the program; a user's cache that cannot be written.
+    auto library = std::make_shared<toriv::SeasonLibrary>(
+        std::vector<std::filesystem::path>{TORIV_SHIPPED_CACHE_FOLDER}, std::filesystem::path{}, nullptr);
+    toriv::toriv cached(
+        folder.filePath(QStringLiteral("ichi4.txt")), [] { return QDate(2026, 12, 13); },
+        toriv::WindowPlaces::unknown, [library] { return library->load_years(); });
+    cached.show();
+    QApplication::processEvents();
+    cached_window = &cached;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
