@@ -7,7 +7,6 @@
 // file's sections, as the calendar reads them before decoding any, and
 // every year of them placed, a month first: a damaged section reads the
 // file again (here, a file of nothing).
-#include "monthview/month_view.h"
 #include "seasons/season_library.h"
 #include "seasons/season_years.h"
 
@@ -57,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (auto file = toriv::SectionedSeasonFile::read(in, {}, {}, owner, [] { return toriv::SeasonFile{}; })) {
         toriv::SeasonYears years({std::make_shared<toriv::SectionedSeasonFile>(std::move(*file))});
         using namespace std::chrono;
-        const toriv::GridDays grid = toriv::grid_days(2026y / June);
-        years.covering(grid.first, grid.last);
+        const sys_days june{2026y / June / 1};
+        years.covering(june - days{1}, june + days{40});
         years.all();
     }
     return 0;
