@@ -11,8 +11,10 @@
 // Reading a file with time zones costs libical milliseconds, so what was
 // read is kept, keyed by each file's path, device, inode, size,
 // modification and change times: in memory between loads, and in a small cache file
-// ($XDG_CACHE_HOME/toriv/seasons.cache) between runs. A damaged or foreign
-// cache is dropped and rebuilt; it is written only when a season file was
+// ($XDG_CACHE_HOME/toriv/seasons.cache) between runs, each file's Grands
+// Prix in sections by year that are decoded only when a year of them is
+// placed (season_years.h). A damaged or foreign cache is dropped and
+// rebuilt, and a file whose section is found damaged is read again; it is written only when a season file was
 // read anew, so without season files nothing is ever written. A cache that
 // cannot be written is tried once in the library's life (once a start), and
 // one line says so.
