@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -94,6 +95,26 @@ private slots:
         const int before = reloads;
         QVERIFY(write(file, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
         QTRY_COMPARE(reloads, before + 1);
+    }
+
+    // A package's file, which the user cannot write, is replaced by a
+    // rename (the new one written beside it first): the folder hears it.
+    void aFileTheUserCannotWriteIsFollowedThroughItsFolder()
+    {
+        QTemporaryDir tmp;
+        // The new file is written outside the watched folder, so that only
+        // the rename reaches it.
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("seasons")) && QDir(tmp.path()).mkpath(QStringLiteral("new")));
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("seasons"));
+        const QString file = QDir(folder).filePath(QStringLiteral("2026.ics"));
+        const QString next = QDir(tmp.path()).filePath(QStringLiteral("new/2026.ics"));
+        QVERIFY(write(file, "BEGIN:VCALENDAR\r\n"));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        int reloads = 0;
+        toriv::SeasonWatch watch({to_path(folder)}, [&] { ++reloads; });
+        QVERIFY(write(next, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0);
+        QTRY_VERIFY(reloads > 0 && !watch.pending());
     }
 
     // With no inotify instance to be had the watch looks at the folders

@@ -114,7 +114,10 @@ bool SeasonWatch::rewatch(std::vector<FoundSeasonFile> *listing)
 
     std::vector<FoundSeasonFile> found = list_season_files(folders_);
     for (const FoundSeasonFile &file : found) {
-        if (file.identity)
+        // A file the user cannot write (a package's) is replaced by a
+        // rename, never written in place, and its folder's watch hears a
+        // rename: only files that can be written in place are watched.
+        if (file.identity && ::access(file.path.c_str(), W_OK) == 0)
             wanted.emplace(from_path(file.path), file.identity->inode);
     }
     if (listing)

@@ -6,6 +6,9 @@
 // file written in place, and cannot watch a folder that does not exist. So
 // each existing folder is watched, each season file in it too, and for a
 // missing folder its nearest existing parent, until the folder appears. A
+// season file the user cannot write (the package's, in a system folder) is
+// only ever replaced by a rename, which its folder's watch hears: it is not
+// watched itself, so the shipped seasons cost one watch, not one each. A
 // download or an import writes several times in a row; the reload waits for
 // quiet_period without a change, so that such a burst gives one.
 //
