@@ -25,7 +25,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then other=$(realpath "$1"); shift; fi
 shipped=$(realpath "$build/share/toriv/seasons") # with their cache, where the build makes one
 
 work=$(mktemp -d)
-trap 'stop_displays; rm -rf "$work"' EXIT
+trap 'stop_displays; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
 
 start_xvfb 1280x1024 || { cat "$work/xvfb.log" >&2; exit 1; }
@@ -37,6 +37,7 @@ cp "$build/toriv" "$work/bin/toriv"
 toriv="$work/bin/toriv"
 "$build/bench/season_file_bench" --write-seasons "$work/five/toriv/seasons"
 cp -r "$shipped" "$work/shipped/toriv/seasons"
+chmod -R a-w "$work/shipped/toriv/seasons" # as a package installs them: the user cannot write them
 : >"$work/no-cache" # a file, so no cache folder can be made under it
 
 # One start of a program with its own season folders and cache, as one

@@ -15,13 +15,14 @@ wait_seconds=${2:-25}
 shipped=$(realpath "$build/share/toriv/seasons")
 
 work=$(mktemp -d)
-trap 'stop_displays; rm -rf "$work"' EXIT
+trap 'stop_displays; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
 start_xvfb 1280x1024 || { cat "$work/xvfb.log" >&2; exit 1; }
 mkdir -m 700 "$work/runtime"
 mkdir -p "$work/bin" "$work/empty" "$work/shipped/toriv" "$work/home"
 cp "$build/toriv" "$work/bin/toriv" # away from the seasons beside the build's copy
 cp -r "$shipped" "$work/shipped/toriv/seasons"
+chmod -R a-w "$work/shipped/toriv/seasons" # as a package installs them: the user cannot write them
 : >"$work/no-cache" # a file, so no cache folder can be made under it
 
 # count KEY LABEL DATA_DIR CACHE_DIR: one start under callgrind, its
