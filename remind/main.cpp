@@ -74,7 +74,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     // A session ending (SIGTERM), SIGHUP and SIGINT: leave the bus cleanly.
-    toriv::on_termination_signals(app, [] { QCoreApplication::quit(); });
+    toriv::on_termination_signals(
+        app, [] { QCoreApplication::quit(); }, toriv::InheritedIgnore::overridden);
 
     const std::filesystem::path window = window_program();
     toriv::Companion companion(

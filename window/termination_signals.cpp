@@ -17,7 +17,8 @@ namespace {
 // The signal handler writes a byte to the write end, and the event loop
 // watches the read end. The write end never blocks: a byte already waiting
 // wakes the loop, and a handler stuck on a full socket would hang the
-// program.
+// program. Nor does the read end, for a second listener woken by the same
+// byte.
 int signal_read_end = -1;
 int signal_write_end = -1;
 
@@ -31,7 +32,7 @@ extern "C" void wake_event_loop(int signal_number)
 
 } // namespace
 
-void on_termination_signals(QObject &context, std::function<void()> act)
+void on_termination_signals(QObject &context, std::function<void()> act, InheritedIgnore ignored)
 {
     if (signal_read_end < 0) {
         int ends[2];
@@ -39,7 +40,8 @@ void on_termination_signals(QObject &context, std::function<void()> act)
             return;
         signal_read_end = ends[0];
         signal_write_end = ends[1];
-        ::fcntl(signal_write_end, F_SETFL, ::fcntl(signal_write_end, F_GETFL) | O_NONBLOCK);
+        for (const int end : ends)
+            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
     }
     auto *notifier = new QSocketNotifier(signal_read_end, QSocketNotifier::Read, &context);
     QObject::connect(notifier, &QSocketNotifier::activated, &context, [act = std::move(act)] {
@@ -49,7 +51,8 @@ void on_termination_signals(QObject &context, std::function<void()> act)
     });
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
         struct sigaction action = {};
-        if (::sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+        if (::sigaction(signal_number, nullptr, &action) != 0 ||
+            (action.sa_handler == SIG_IGN && ignored == InheritedIgnore::kept))
             continue;
         action = {};
         action.sa_handler = wake_event_loop;
