@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 
 #include <sys/stat.h>
