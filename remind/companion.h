@@ -27,6 +27,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
