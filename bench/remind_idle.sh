@@ -3,8 +3,9 @@
 # its start to its timer armed, with the season cache warm; then, idle for
 # SECONDS, its context switches (/proc/PID/status) and system calls
 # (strace -c); and its peak resident memory, with every shipped season and
-# a season file whose next session is a day away. On a private session bus
-# that starts no service.
+# a season file whose next session is a day away, with what that memory is
+# made of, mapping by mapping. On a private session bus that starts no
+# service.
 # Usage: bench/remind_idle.sh [BUILD_DIR] [SECONDS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -74,3 +75,10 @@ echo "idle $seconds s: ${calls:-0} system calls"
 [ "${calls:-0}" -eq 0 ] || cat "$work/idle.strace" >&2
 grep -E 'VmHWM|VmRSS' "/proc/$pid/status"
 grep -E '^(Rss|Anonymous|Private_Dirty)' "/proc/$pid/smaps_rollup" 2>/dev/null || true
+# What the resident memory is made of: each mapped file's resident share
+# (library pages, shared with every other program that maps them), the heap
+# and anonymous memory (the process's own).
+echo "resident, by mapping (kB resident, of it private dirty):"
+awk '/^[0-9a-f]+-[0-9a-f]+ / {name = (NF >= 6 ? $6 : "[anonymous]")}
+     /^Rss:/ {rss[name] += $2} /^Private_Dirty:/ {own[name] += $2}
+     END {for (n in rss) if (rss[n] >= 100) printf "%7d %6d  %s\n", rss[n], own[n], n}' "/proc/$pid/smaps" | sort -rn

@@ -2,14 +2,13 @@
 
 #include "feeds/feed_record_file.h"
 #include "reminderplan/reminder_files.h"
+#include "seasons/local_zone.h"
 #include "seasons/season_library.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,22 +26,6 @@ void complain(const std::string &line)
     std::fprintf(stderr, "toriv-remind: %s\n", line.c_str());
 }
 
-// The zone's name from TZ (":Asia/Tokyo", "/usr/share/zoneinfo/Asia/Tokyo")
-// or from the link /etc/localtime; empty when neither names one.
-QByteArray zone_name()
-{
-    QByteArray name = qgetenv("TZ");
-    if (name.startsWith(':'))
-        name.remove(0, 1);
-    if (name.isEmpty() && !qEnvironmentVariableIsSet("TZ")) {
-        std::error_code error;
-        name = QByteArray::fromStdString(std::filesystem::read_symlink("/etc/localtime", error).string());
-    }
-    if (const int at = name.indexOf("zoneinfo/"); at >= 0)
-        name = name.mid(at + 9);
-    return name;
-}
-
 std::optional<sys_seconds> later(std::optional<sys_seconds> a, std::optional<sys_seconds> b)
 {
     if (!a)
@@ -53,17 +36,6 @@ std::optional<sys_seconds> later(std::optional<sys_seconds> a, std::optional<sys
 }
 
 } // namespace
-
-LocalOffset current_zone_offset()
-{
-    const QByteArray name = zone_name();
-    const QTimeZone zone = name.isEmpty() ? QTimeZone() : QTimeZone(name);
-    if (!zone.isValid())
-        return process_zone_offset;
-    return [zone](sys_seconds at) {
-        return seconds{zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count(), zone))};
-    };
-}
 
 Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> folders, std::filesystem::path cache,
                      std::filesystem::path window, Clock now, QObject *parent)
@@ -180,9 +152,14 @@ void Companion::replan()
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
+    // A new zone moves the sessions' local days, and with them which file
+    // shows what, and places floating times anew: the seasons are made again
+    // at every wake-up, from the files the library keeps, after it.
+    const bool zone_moved = follow_local_zone() && zone_read_;
+    zone_read_ = true;
     const std::vector<PlannedSession> sessions = planned_sessions(library_->load());
-    const LocalOffset offset = current_zone_offset();
-    compare_week(sessions, settings, now);
+    const LocalOffset offset = process_zone_offset;
+    compare_week(sessions, settings, now, zone_moved ? Changes::untold : Changes::told);
 
     std::optional<sys_seconds> next;
     for (const Reminder &reminder : plan_reminders(sessions, settings, now, later(last_shown_, attempted_))) {
@@ -223,7 +200,7 @@ void Companion::replan()
 }
 
 void Companion::compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
-                             sys_seconds now)
+                             sys_seconds now, Changes changes_are)
 {
     const std::filesystem::path file = week_plan_file();
     if (file.empty())
@@ -234,10 +211,10 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
         if (!before)
             complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
     }
-    if (before) {
+    if (before && changes_are == Changes::told) {
         const std::vector<ScheduleChange> changes = schedule_changes(*before, sessions, settings, now);
         if (!changes.empty())
-            notifier_.tell_changes(change_text(changes, current_zone_offset()));
+            notifier_.tell_changes(change_text(changes, process_zone_offset));
     }
     const WeekPlan plan = week_plan(sessions, now);
     if (before && before->sessions == plan.sessions && now - before->made < days{1})

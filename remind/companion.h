@@ -27,6 +27,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,8 +60,11 @@ private:
     void shown(std::chrono::sys_seconds due);
     void open_window(const QString &token);
     void watch_settings();
+    // A floating time moves with the zone, and is no news: the wake-up that
+    // finds a new zone plans the week again and tells no change.
+    enum class Changes : std::uint8_t { told, untold };
     void compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
-                      std::chrono::sys_seconds now);
+                      std::chrono::sys_seconds now, Changes changes_are);
 
     std::unique_ptr<SeasonLibrary> library_;
     std::filesystem::path window_;
@@ -74,6 +78,7 @@ private:
     std::vector<std::pair<std::chrono::sys_seconds, PlannedSession>> snoozed_;
     std::optional<std::chrono::sys_seconds> armed_;
     bool ending_ = false;
+    bool zone_read_ = false; // once read, a new zone is news
     // The feeds: the next run of toriv-fetch, never sooner than a minute
     // after the last one (a record that cannot be written must not make a
     // loop).
@@ -82,9 +87,5 @@ private:
     QProcess fetch_;
     std::optional<std::chrono::sys_seconds> fetched_;
 };
-
-// The local zone's offset as the system has it now: TZ, else /etc/localtime,
-// read anew on each call so that a zone changed while running is followed.
-LocalOffset current_zone_offset();
 
 } // namespace toriv

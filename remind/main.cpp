@@ -9,53 +9,22 @@
 #include "remind/companion.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
+#include "window/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char *bus_name = "org.example.toriv.Remind";
-
-int signal_write_end = -1;
-
-void wake_event_loop(int)
-{
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t sent = ::write(signal_write_end, &byte, 1);
-}
-
-// SIGTERM (a session ending), SIGHUP and SIGINT end the event loop, so that
-// the companion leaves the bus cleanly.
-void quit_on_termination_signals(QCoreApplication &app)
-{
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    signal_write_end = ends[1];
-    ::fcntl(signal_write_end, F_SETFL, ::fcntl(signal_write_end, F_GETFL) | O_NONBLOCK);
-    auto *notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-        struct sigaction action = {};
-        action.sa_handler = wake_event_loop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(signal_number, &action, nullptr);
-    }
-}
 
 // The calendar: beside this program (the build tree), else where the
 // package installs it.
@@ -104,7 +73,9 @@ int main(int argc, char *argv[])
                      bus_name);
         return 1;
     }
-    quit_on_termination_signals(app);
+    // A session ending (SIGTERM), SIGHUP and SIGINT: leave the bus cleanly.
+    toriv::on_termination_signals(
+        app, [] { QCoreApplication::quit(); }, toriv::InheritedIgnore::overridden);
 
     const std::filesystem::path window = window_program();
     toriv::Companion companion(

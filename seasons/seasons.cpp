@@ -38,6 +38,25 @@ year_month_day local_day(const SessionStart &start)
     return local_start(start).day;
 }
 
+std::optional<sys_seconds> start_instant(const SessionStart &start)
+{
+    if (start.zoned)
+        return start.instant;
+    if (!start.floating || !start.civil.ok())
+        return std::nullopt;
+    std::tm local{};
+    local.tm_year = static_cast<int>(start.civil.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(start.civil.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(start.civil.day()));
+    local.tm_hour = static_cast<int>(start.time_of_day.count() / 60);
+    local.tm_min = static_cast<int>(start.time_of_day.count() % 60);
+    local.tm_isdst = -1; // the zone's rule for that day says
+    const std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1)) // a minute's start is never one second before 1970
+        return std::nullopt;
+    return sys_seconds{seconds{t}};
+}
+
 namespace {
 
 // Which file shows what. The files come in order of rank, the best first;
@@ -101,8 +120,8 @@ bool speaks_of(Kinds listed, Session session)
 struct Placed {
     const FileGrandPrix *source = nullptr;
     std::vector<std::pair<sys_days, DaySession>> days; // grand_prix not yet set
-    // Beside each of days, the instant its session starts at, for a time in
-    // UTC or in a zone (none for all-day dates and floating times).
+    // Beside each of days, the instant its session starts at (start_instant():
+    // none for an all-day date).
     std::vector<std::optional<sys_seconds>> instants;
     sys_days first, last;
     int year = 0;
@@ -131,7 +150,7 @@ std::vector<Placed> place(std::span<const FileGrandPrix> grands_prix)
             const LocalStart start = local_start(session.start);
             if (start.day.ok() && !built_in_season(start.day.year())) {
                 p.days.emplace_back(sys_days{start.day}, DaySession{session.session, start.timed, start.time});
-                p.instants.push_back(session.start.zoned ? std::optional(session.start.instant) : std::nullopt);
+                p.instants.push_back(start_instant(session.start));
                 p.kinds |= kind_bit(session.session);
             }
         }

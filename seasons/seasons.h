@@ -68,6 +68,14 @@ struct LocalStart {
 };
 LocalStart local_start(const SessionStart &start);
 
+// The instant a session starts at: its own for a time in UTC or in a zone; a
+// floating time placed in the local zone as it is now (so, read again after
+// the zone changed, it moves with it: a floating 15:00 is 06:00Z in Tokyo,
+// 14:00Z in London in summer); none for an all-day date, which has no time.
+// A floating time that the zone skips (the hour clocks go forward) is read
+// as the C library's mktime() reads it, an hour later.
+std::optional<std::chrono::sys_seconds> start_instant(const SessionStart &start);
+
 // A session as a day shows it.
 struct DaySession {
     Session session = Session::none;
@@ -77,8 +85,8 @@ struct DaySession {
     friend bool operator==(const DaySession &, const DaySession &) = default;
 };
 
-// A session of a shown Grand Prix that starts at an instant (a time in UTC
-// or in a zone), for what needs the instant itself: the reminders.
+// A session of a shown Grand Prix that has a time (start_instant()), for
+// what needs the instant itself: the reminders.
 struct TimedSession {
     std::chrono::sys_seconds start;
     Session session = Session::none;
@@ -127,8 +135,9 @@ public:
     // for, so that a start names only the Grands Prix it shows.
     const std::string &shown_name(std::size_t grand_prix) const;
 
-    // The sessions of the shown Grands Prix that start at an instant, by
-    // instant; floating times and all-day dates are not among them.
+    // The sessions of the shown Grands Prix that have a time, by instant: a
+    // floating time placed in the local zone when the seasons were made;
+    // all-day dates are not among them.
     std::span<const TimedSession> timed_sessions() const { return timed_; }
 
     bool empty() const { return grands_prix_.empty(); }

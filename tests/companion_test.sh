@@ -11,7 +11,9 @@
 #    damaged copy found at start is taken as now and written again);
 #  - a second companion exits saying why;
 #  - a click opens the calendar with the server's activation token; 「5分後」
-#    shows the reminder again, here at the session's start, sooner;
+#    shows the reminder again, here at the session's start, sooner, and in
+#    the zone of that moment: the zone file TZ names is replaced meanwhile,
+#    TZ itself unchanged, as a new /etc/localtime is;
 #  - a season folder removed while running changes nothing;
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
@@ -75,7 +77,10 @@ PY
 }
 companion_pid() { pgrep -f "^$work/bin/toriv-remind" | head -n 1; }
 
-export TZ=Asia/Tokyo XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
+# The local zone: a link that the test replaces, as the desktop's time
+# settings replace /etc/localtime.
+ln -s /usr/share/zoneinfo/Asia/Tokyo "$work/zone"
+export TZ=":$work/zone" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
     XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none"
 
 # The programs side by side in a folder of their own, so that the click
@@ -175,11 +180,18 @@ wait_for 5 "$work/opened" "token=token-from-the-server"
 echo "ok: a click opens the calendar with the server's token"
 
 server_says ActionInvoked 1 snooze
+# Moved to New York meanwhile: the reminder's words follow.
+ln -s /usr/share/zoneinfo/America/New_York "$work/zone.new"
+mv -T "$work/zone.new" "$work/zone"
+race_time_there="$(date -d "@$r" +%H:%M)"
+[ "$race_time_there" != "$race_time" ] || fail "the zone link was not followed by date"
 # Put off until the race starts, sooner than 5 minutes.
 wait_for 70 "$work/mock.log" '"決勝が始まります"'
 now=$(date +%s)
 [ "$now" -ge "$r" ] && [ "$now" -le $((r + 3)) ] || fail "the snoozed reminder came at $now, not at $r"
-echo "ok: 「5分後」 reminds again, at the session's start"
+grep -qF "\"決勝が始まります\" \"日本ＧＰ　決勝 $race_time_there\"" "$work/mock.log" ||
+    fail "the snoozed reminder not in the new zone's time, $race_time_there"
+echo "ok: 「5分後」 reminds again, at the session's start, in the zone of that moment ($race_time_there)"
 
 # The sprint two days ahead moved by an hour, then its season removed.
 old_time="$(date -d "@$((start + 2 * 86400))" +%H:%M)"

@@ -69,6 +69,14 @@ const FileGrandPrix china = grand_prix("Chinese Grand Prix", {
 // Sprint and qualifying 20 minutes apart, inside one lead time.
 const FileGrandPrix china_close = grand_prix("Chinese Grand Prix", {
     {"2026-03-14T03:00:00Z", S::sprint}, {"2026-03-14T03:20:00Z", S::qualifying}});
+// A fan's own file with local times and no zone, and an all-day race.
+FileGrandPrix floating_japan()
+{
+    FileGrandPrix gp{"Japanese Grand Prix", {}};
+    gp.sessions.push_back({SessionStart{false, {}, 2026y / March / 28, true, hours{15}}, S::qualifying});
+    gp.sessions.push_back({SessionStart{false, {}, 2026y / March / 29, false, {}}, S::race});
+    return gp;
+}
 // Britain changes to summer time at 01:00 UTC on 29 March 2026.
 const FileGrandPrix britain = grand_prix("British Grand Prix", {
     {"2026-03-28T15:00:00Z", S::qualifying}, {"2026-03-29T14:00:00Z", S::race}});
@@ -104,6 +112,7 @@ struct Row {
     std::vector<SeasonFile> before = {};
     const char *planned_at = nullptr;
     const char *changes = "";
+    bool every = false; // first holds every reminder to come
 };
 
 // clang-format off
@@ -150,6 +159,12 @@ const Row rows[] = {
      {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 06:00"},
       {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 06:00"}},
      {file({japan_moved})}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 07:00 → 06:00"},
+    {"a floating time is placed in the zone of the plan; an all-day race has no time to be early for",
+     {file({floating_japan()})}, main30, "2026-03-26T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:30:00Z", "予選まであと30分", "日本ＧＰ　予選 15:00"}}, {}, nullptr, "", true},
+    {"a floating time planned again in another zone moves with it", {file({floating_japan()})}, main30,
+     "2026-03-26T00:00:00Z", nullptr, "Europe/London", "Europe/London",
+     {{"2026-03-28T14:30:00Z", "予選まであと30分", "日本ＧＰ　予選 15:00"}}, {}, nullptr, "", true},
     {"moved: the new time only, and a notice", {file({japan_moved})}, main30, "2026-03-26T00:00:00Z", nullptr,
      "Asia/Tokyo", "Asia/Tokyo",
      {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
@@ -211,6 +226,9 @@ TEST(ReminderPlan, Table)
         const tests::Zone zone(row.show_zone);
         if (row.first.empty()) {
             EXPECT_TRUE(reminders.empty());
+        }
+        if (row.every) {
+            EXPECT_EQ(reminders.size(), row.first.size());
         }
         ASSERT_GE(reminders.size(), row.first.size());
         for (std::size_t i = 0; i < row.first.size(); ++i) {

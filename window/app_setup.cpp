@@ -1,27 +1,22 @@
 #include "app_setup.h"
 
+#include "window/termination_signals.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QPalette>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace toriv {
 
@@ -70,21 +65,6 @@ void summarise_when_start_fails(QtMsgType type, const QMessageLogContext &contex
         std::_Exit(1);
     }
     handler_before_start.load()(type, context, text);
-}
-
-// The signal handler writes a byte to the write end, and the event loop
-// watches the read end. The write end never blocks: a byte already waiting
-// wakes the loop, and a handler stuck on a full socket would hang the
-// program.
-int signal_read_end = -1;
-int signal_write_end = -1;
-
-extern "C" void wake_event_loop(int signal_number)
-{
-    const int saved_errno = errno;
-    const char byte = static_cast<char>(signal_number);
-    [[maybe_unused]] const ssize_t written = ::write(signal_write_end, &byte, 1);
-    errno = saved_errno;
 }
 
 // Qt's own texts in the window (the year and month boxes' context menu, the
@@ -202,30 +182,7 @@ WindowPlaces platform_window_places()
 
 void close_on_termination_signals(QWidget &window)
 {
-    if (signal_read_end < 0) {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-            return;
-        signal_read_end = ends[0];
-        signal_write_end = ends[1];
-        ::fcntl(signal_write_end, F_SETFL, ::fcntl(signal_write_end, F_GETFL) | O_NONBLOCK);
-    }
-    auto *notifier = new QSocketNotifier(signal_read_end, QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signal_read_end, &byte, 1);
-        window.close();
-    });
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-        struct sigaction action = {};
-        if (::sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
-            continue;
-        action = {};
-        action.sa_handler = wake_event_loop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(signal_number, &action, nullptr);
-    }
+    on_termination_signals(window, [&window] { window.close(); });
 }
 
 } // namespace toriv

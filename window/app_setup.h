@@ -43,10 +43,8 @@ enum class WindowPlaces : std::uint8_t { unknown, known };
 WindowPlaces platform_window_places();
 
 // SIGTERM, SIGHUP and SIGINT, what a session sends its programs at logout,
-// close the window as its close button does, once the event loop runs. The
-// handler only wakes the loop; the close runs there. A signal the program
-// was started with ignored (nohup, a background job of a script) stays
-// ignored.
+// close the window as its close button does, once the event loop runs
+// (on_termination_signals(), termination_signals.h).
 void close_on_termination_signals(QWidget &window);
 
 } // namespace toriv
