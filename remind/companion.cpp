@@ -157,7 +157,10 @@ void Companion::replan()
     // at every wake-up, from the files the library keeps, after it.
     const bool zone_moved = follow_local_zone() && zone_read_;
     zone_read_ = true;
-    const std::vector<PlannedSession> sessions = planned_sessions(library_->load());
+    // Only the years from a week back are placed: the week's plan and
+    // what is still to come.
+    const std::vector<PlannedSession> sessions =
+        planned_sessions(library_->load_years().from(floor<days>(now) - days{8}));
     const LocalOffset offset = process_zone_offset;
     compare_week(sessions, settings, now, zone_moved ? Changes::untold : Changes::told);
 

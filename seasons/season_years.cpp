@@ -219,6 +219,13 @@ const Seasons &SeasonYears::covering(sys_days first, sys_days last)
     return seasons_;
 }
 
+const Seasons &SeasonYears::from(sys_days first)
+{
+    if (sections_)
+        place({year_of(first) - reach_, sections_->last + reach_});
+    return seasons_;
+}
+
 const Seasons &SeasonYears::all()
 {
     if (sections_)

@@ -112,6 +112,9 @@ public:
     // first to last, placing the years not placed yet; and what else was
     // placed before.
     const Seasons &covering(std::chrono::sys_days first, std::chrono::sys_days last);
+    // The seasons with every Grand Prix that can show on the local day
+    // first or after it (what reminders and the next session need).
+    const Seasons &from(std::chrono::sys_days first);
     // Every year placed.
     const Seasons &all();
     // What is placed so far.

@@ -167,6 +167,18 @@ TEST(SeasonYears, PlacedAMonthAtATimeTheyAreTheSeasonsOfAllTheFiles)
                     << static_cast<int>(ym.year()) << '-' << static_cast<unsigned>(ym.month());
             }
             EXPECT_EQ(years.all(), whole);
+            // From a day on: every session that starts at or after it.
+            const sys_days from = sys_days{2026y / June / 1};
+            SeasonYears later(sectioned(c.files));
+            const auto after = [&](const Seasons &s) {
+                std::vector<std::pair<sys_seconds, Session>> out;
+                for (const TimedSession &t : s.timed_sessions()) {
+                    if (t.start >= from)
+                        out.emplace_back(t.start, t.session);
+                }
+                return out;
+            };
+            EXPECT_EQ(after(later.from(from)), after(whole));
             // Sectioned, the file reads back whole, each Grand Prix once.
             for (const SeasonFile &file : c.files) {
                 SectionedSeasonFile s(file);

@@ -121,8 +121,11 @@ int print_next_sessions(bool json)
 {
     const SeasonLibrary::Report report = [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     SeasonLibrary library(default_season_folders(own_folder()), default_season_cache(), report);
-    const std::vector<PlannedSession> sessions = planned_sessions(library.load());
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    // The years from yesterday on: the next session is later than now in
+    // every zone.
+    const std::vector<PlannedSession> sessions = planned_sessions(
+        library.load_years().from(std::chrono::floor<std::chrono::days>(now) - std::chrono::days{1}));
     const auto next = std::ranges::find_if(sessions, [now](const PlannedSession &s) { return s.start > now; });
     if (json) {
         std::fputs(next_sessions_json(sessions, now, process_zone_offset, 5).c_str(), stdout);
