@@ -16,7 +16,7 @@
 # starts from the bare root and runs the project's own set-up inside it. The
 # root lives in a scratch folder under ${TMPDIR:-/var/tmp} and is unmounted and
 # deleted at the end; the whole log is kept in build/fresh-root/RELEASE-COMMAND.log and
-# shown when the run fails. What it writes in build/ belongs to the checkout's
+# shown when the run fails, and the package the tests built there beside it. What it writes in build/ belongs to the checkout's
 # owner, not to root.
 set -eu
 
@@ -237,6 +237,13 @@ if wait $!; then
 else
     result=$?
 fi
+
+# The package the test built on this release, kept beside the log for
+# installing by hand on a machine of the same release.
+for deb in "$root"/root/toriv/build/*/packaging/package-check/out/toriv_*.deb; do
+    [ -f "$deb" ] || continue
+    cp "$deb" "$log_dir/" && chown "$owner" "$log_dir/$(basename "$deb")"
+done
 
 if [ "$result" -ne 0 ]; then
     cat "$log"
