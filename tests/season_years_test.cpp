@@ -2,6 +2,7 @@
 #include "seasons/season_library.h"
 #include "seasons/season_years.h"
 #include "seasons/seasons.h"
+#include "tests/lib/file_sessions.h"
 #include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,9 @@ namespace {
 using namespace std::chrono;
 namespace fs = std::filesystem;
 
-FileSession at(sys_seconds instant, Session kind)
-{
-    return {{true, instant, {}}, kind};
-}
-
-FileSession on(year_month_day civil, Session kind)
-{
-    return {{false, {}, civil}, kind};
-}
-
-sys_seconds utc(year_month_day d, int hour)
-{
-    return sys_days{d} + hours{hour};
-}
+using tests::at;
+using tests::on;
+using tests::utc;
 
 std::vector<SeasonFile> shipped_files()
 {

@@ -1,4 +1,5 @@
 #include "seasons/seasons.h"
+#include "tests/lib/file_sessions.h"
 #include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,9 @@ namespace {
 
 using namespace std::chrono;
 
-FileSession at(sys_seconds instant, Session kind)
-{
-    return {{true, instant, {}}, kind};
-}
-
-FileSession on(year_month_day civil, Session kind)
-{
-    return {{false, {}, civil}, kind};
-}
-
-sys_seconds utc(year_month_day d, int hour)
-{
-    return sys_days{d} + hours{hour};
-}
+using tests::at;
+using tests::on;
+using tests::utc;
 
 using tests::Zone;
 
