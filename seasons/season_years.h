@@ -104,7 +104,8 @@ class SeasonYears {
 public:
     SeasonYears() = default;
     // Seasons placed already, every year (no file to place from).
-    SeasonYears(Seasons all) : seasons_(std::move(all)) { } // NOLINT: a Seasons stands for itself
+    // Implicit, so that a loader may give seasons already placed.
+    SeasonYears(Seasons all) : seasons_(std::move(all)) { }
     // The files in order of rank, the best first.
     explicit SeasonYears(std::vector<std::shared_ptr<SectionedSeasonFile>> files);
 
