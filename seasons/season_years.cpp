@@ -252,10 +252,15 @@ void SeasonYears::place(YearRange years)
         YearRange run{y, y};
         while (run.last < years.last && !placed(run.last + 1))
             ++run.last;
+        // The files with a section in reach of the run, in rank: one without
+        // adds nothing to it.
         std::vector<SeasonFile> files;
-        files.reserve(files_.size());
-        for (const auto &file : files_)
-            files.push_back(file->years({run.first - file->reach(), run.last + file->reach()}));
+        for (const auto &file : files_) {
+            const YearRange reach{run.first - file->reach(), run.last + file->reach()};
+            if (const auto sections = file->sections();
+                sections && sections->last >= reach.first && sections->first <= reach.last)
+                files.push_back(file->years(reach));
+        }
         if (bounds_changed()) {
             // A damaged cache's file, read again, reaches further: what was
             // placed is placed again.
