@@ -4,14 +4,6 @@ namespace toriv {
 
 using namespace std::chrono;
 
-namespace {
-
-// A cache bigger than this was not written by the program, nor a count
-// bigger than its bytes.
-constexpr std::size_t max_count = 16 * 1024 * 1024;
-
-} // namespace
-
 void put_string(std::string &out, std::string_view s)
 {
     out += std::to_string(s.size());
@@ -50,13 +42,13 @@ void put_grands_prix(std::string &out, const std::vector<FileGrandPrix> &grands_
 std::optional<std::vector<FileGrandPrix>> read_grands_prix(CacheReader &in)
 {
     const auto count = in.number<std::size_t>();
-    if (!count || *count > max_count)
+    if (!count || *count > max_season_cache_bytes)
         return std::nullopt;
     std::vector<FileGrandPrix> grands_prix;
     for (std::size_t g = 0; g < *count; ++g) {
         auto name = in.string();
         const auto sessions = in.number<std::size_t>();
-        if (!name || !sessions || *sessions > max_count)
+        if (!name || !sessions || *sessions > max_season_cache_bytes)
             return std::nullopt;
         FileGrandPrix grand_prix{std::move(*name), {}};
         for (std::size_t i = 0; i < *sessions; ++i) {

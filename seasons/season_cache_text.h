@@ -14,6 +14,10 @@
 
 namespace toriv {
 
+// A cache bigger than this was not written by the program, nor a count in
+// it bigger than this.
+inline constexpr std::size_t max_season_cache_bytes = 16 * 1024 * 1024;
+
 class CacheReader {
 public:
     explicit CacheReader(std::string_view text) : text_(text) { }

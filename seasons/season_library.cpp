@@ -36,8 +36,6 @@ namespace {
 // cached by another reader is read again.
 constexpr std::string_view cache_header = "toriv season cache 6 " TORIV_SEASON_READER_VERSION "\n";
 constexpr std::string_view shipped_cache_header = "toriv shipped season cache 2 " TORIV_SEASON_READER_VERSION "\n";
-// A cache bigger than this was not written by the program.
-constexpr std::size_t max_cache_bytes = 16 * 1024 * 1024;
 
 std::optional<FileIdentity> identity_of(const fs::path &path)
 {
@@ -77,7 +75,7 @@ std::optional<SectionedSeasonFile> read_season_file_text(CacheReader &in,
 // bigger than any cache the program writes.
 std::optional<std::string> read_cache_text(const fs::path &path)
 {
-    RegularFile read = read_regular_file(path, max_cache_bytes);
+    RegularFile read = read_regular_file(path, max_season_cache_bytes);
     if (read.outcome != RegularFile::Outcome::read || !read.whole)
         return std::nullopt;
     return std::move(read.bytes);
