@@ -881,6 +881,22 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:q\nSEQUENCE:1\nSTATUS:CANCELLED\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
          event("UID:q\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") + japan_race,
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"zone rules at an hour and minute, the change's own (10:30 on 1 November is 15:30 UTC)",
+         "BEGIN:VTIMEZONE\nTZID:Eastern\n"
+         "BEGIN:DAYLIGHT\nDTSTART:19500312T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+         "RRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\n"
+         "BEGIN:STANDARD\nDTSTART:19501105T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+         "RRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:e\nDTSTART;TZID=Eastern:20261101T103000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
+         "Canadian Grand Prix: 11/02 R", "Canadian Grand Prix: 11/01 R"},
+        {"zone rules at an hour and minute other than their start's (23:59: 10:30 on 1 November is 14:30 UTC)",
+         "BEGIN:VTIMEZONE\nTZID:Eastern\n"
+         "BEGIN:DAYLIGHT\nDTSTART:16010101T000000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+         "RRULE:FREQ=YEARLY;BYHOUR=23;BYMINUTE=59;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\n"
+         "BEGIN:STANDARD\nDTSTART:16010101T000000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+         "RRULE:FREQ=YEARLY;BYHOUR=23;BYMINUTE=59;BYSECOND=0;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:e\nDTSTART;TZID=Eastern:20261101T103000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
+         "Canadian Grand Prix: 11/01 R", "Canadian Grand Prix: 11/01 R"},
         {"an IANA zone without VTIMEZONE",
          event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
