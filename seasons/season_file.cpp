@@ -28,7 +28,8 @@ constexpr int max_weekend_days = 7;
 // One event read: a session, or a weekend of several.
 struct Event {
     std::string uid;
-    std::string key; // the Grand Prix: the UID's "GPnn_yyyy", else the name
+    std::string instance; // the one its RECURRENCE-ID replaces; empty for none
+    std::string key;      // the Grand Prix: the UID's "GPnn_yyyy", else the name
     bool uid_key = false;
     std::string name;
     Session names; // the session it names; none for a weekend
@@ -169,6 +170,8 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
 
     Event out;
     out.uid = uid_text;
+    if (recurrence_id)
+        out.instance = instance_of(recurrence_id);
     out.uid_key = uid.has_value();
     out.key = uid ? uid->grand_prix : lower(summary.name);
     // A UID alone can make a session; the Grand Prix is then named by it.
@@ -206,16 +209,19 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     return out;
 }
 
-// Of several copies of one UID that name the same session of the same Grand
-// Prix, the latest revision: the highest SEQUENCE, then the latest
-// LAST-MODIFIED or DTSTAMP. Copies that name different sessions are a
-// reused UID and stay apart.
+// Of several copies of one UID and one RECURRENCE-ID (or none) that name the
+// same session of the same Grand Prix, the latest revision: the highest
+// SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP. Copies that name
+// different sessions are a reused UID and stay apart, and so are overrides
+// of different instances of one series exported without it: each is a
+// session of its own.
 void keep_latest_copies(std::vector<Event> &events)
 {
     std::vector<Event> kept;
     for (Event &e : events) {
         auto same = std::ranges::find_if(kept, [&](const Event &k) {
-            return !e.uid.empty() && k.uid == e.uid && k.key == e.key && k.names == e.names;
+            return !e.uid.empty() && k.uid == e.uid && k.instance == e.instance && k.key == e.key &&
+                   k.names == e.names;
         });
         if (same == kept.end())
             kept.push_back(std::move(e));

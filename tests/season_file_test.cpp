@@ -881,6 +881,11 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:q\nSEQUENCE:1\nSTATUS:CANCELLED\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
          event("UID:q\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") + japan_race,
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"overrides of one series exported without it: each instance a session, its revisions one",
+         event("UID:s\nRECURRENCE-ID:20261009T023000Z\nDTSTART:20261009T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:s\nRECURRENCE-ID:20261010T023000Z\nSEQUENCE:1\nDTSTART:20261010T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:s\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261003T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 P", "Japanese Grand Prix: 10/08 P 10/09 P"},
         {"zone rules at an hour and minute, the change's own (10:30 on 1 November is 15:30 UTC)",
          "BEGIN:VTIMEZONE\nTZID:Eastern\n"
          "BEGIN:DAYLIGHT\nDTSTART:19500312T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
