@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -74,10 +76,30 @@ bool cancelled(icalcomponent *event)
     return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
 }
 
+// Whether libical dropped a property of this name as unreadable: it leaves
+// "Can't parse as RECUR value in RRULE property. Removing entire property:
+// ..." (or "No value for RRULE property. ...") in its place, the value last.
+bool dropped(icalcomponent *event, std::string_view name)
+{
+    const std::string said = " " + std::string(name) + " property";
+    for (icalproperty *error : ical::properties(event, ICAL_XLICERROR_PROPERTY)) {
+        const char *text = icalproperty_get_xlicerror(error);
+        if (!text)
+            continue;
+        const std::string_view reason = std::string_view(text).substr(0, std::string_view(text).find(". "));
+        if (reason.find(said) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// A recurrence libical could not read ("RRULE:RRULE:FREQ=...", "UNTL=")
+// recurs all the same: it is no one-off session on its first day.
 bool recurs(icalcomponent *event)
 {
     return icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
-           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) || dropped(event, "RRULE") ||
+           dropped(event, "RDATE");
 }
 
 // What the calendar says of its events' instances: the UIDs that recur,

@@ -740,6 +740,8 @@ TEST(SeasonFile, SkippedEvents)
         {"a press conference", event("DTSTART:20261008T060000Z\nSUMMARY:Japanese Grand Prix - Drivers' Press Conference\n"), Skip::no_session},
         {"a weekly session", race("DTSTART:20261011T050000Z\nRRULE:FREQ=WEEKLY;COUNT=3"), Skip::recurring},
         {"a session on given dates", race("DTSTART:20261011T050000Z\nRDATE:20261018T050000Z"), Skip::recurring},
+        {"a rule libical cannot read", race("DTSTART:20261011T050000Z\nRRULE:RRULE:FREQ=WEEKLY;COUNT=3"), Skip::recurring},
+        {"dates libical cannot read", race("DTSTART:20261011T050000Z\nRDATE:next Sunday"), Skip::recurring},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -886,6 +888,15 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          event("UID:s\nRECURRENCE-ID:20261010T023000Z\nSEQUENCE:1\nDTSTART:20261010T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
          event("UID:s\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261003T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/09 P 10/10 P", "Japanese Grand Prix: 10/08 P 10/09 P"},
+        {"a recurrence rule libical cannot read, written twice over",
+         event("UID:x\nDTSTART:20261009T023000Z\nRRULE:RRULE:FREQ=DAILY;COUNT=3\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         japan_race,
+         "Japanese Grand Prix: 10/11 R; 1 skipped", "Japanese Grand Prix: 10/10 R; 1 skipped"},
+        {"a recurrence rule libical cannot read, misspelt, and its override",
+         event("UID:x\nDTSTART:20261009T023000Z\nRRULE:FREQ=DAILY;UNTL=20261011T000000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:x\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261010T033000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         japan_race,
+         "Japanese Grand Prix: 10/11 R; 2 skipped", "Japanese Grand Prix: 10/10 R; 2 skipped"},
         {"zone rules at an hour and minute, the change's own (10:30 on 1 November is 15:30 UTC)",
          "BEGIN:VTIMEZONE\nTZID:Eastern\n"
          "BEGIN:DAYLIGHT\nDTSTART:19500312T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
