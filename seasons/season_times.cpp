@@ -235,8 +235,9 @@ Zones::Zones(icalcomponent *calendar, const ZonedYears &years, int &system_zones
 {
     for (icalcomponent *vtimezone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
         icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
-        const char *tzid = id ? icalproperty_get_tzid(id) : nullptr;
-        if (!tzid || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
+        const char *text = id ? icalproperty_get_tzid(id) : nullptr;
+        const std::string tzid(text ? trim(text) : "");
+        if (tzid.empty() || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
             continue;
         ical::Component copy(icalcomponent_new_clone(vtimezone));
         if (!copy)

@@ -913,6 +913,11 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
          "RRULE:FREQ=YEARLY;BYHOUR=23;BYMINUTE=59;BYSECOND=0;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\nEND:VTIMEZONE\n" +
          event("UID:e\nDTSTART;TZID=Eastern:20261101T103000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
          "Canadian Grand Prix: 11/01 R", "Canadian Grand Prix: 11/01 R"},
+        {"a zone whose name begins with a space, as the property and the parameter write it",
+         "BEGIN:VTIMEZONE\nTZID: 1\nBEGIN:STANDARD\nDTSTART:16010101T000000\nTZOFFSETFROM:+0900\nTZOFFSETTO:+0900\n"
+         "END:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:s\nDTSTART;TZID= 1:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
         {"an IANA zone without VTIMEZONE",
          event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
