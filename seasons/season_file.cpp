@@ -380,9 +380,11 @@ private:
 
 SeasonFile read_season_file(std::string_view bytes)
 {
-    // Editors on Windows start UTF-8 text with a byte-order mark.
+    // Editors on Windows start UTF-8 text with a byte-order mark, and some
+    // writers put blank lines or spaces before the calendar.
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
+    bytes.remove_prefix(std::min(bytes.find_first_not_of(" \t\r\n"), bytes.size()));
     SeasonFile refused;
     refused.refused = check_season_bytes(bytes);
     if (!refused.refused.empty())

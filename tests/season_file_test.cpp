@@ -260,12 +260,17 @@ TEST(SeasonFile, JapaneseFeed)
     EXPECT_EQ(file.grands_prix, expected);
 }
 
-TEST(SeasonFile, ByteOrderMark)
+// What editors and mail programs leave before the calendar: a byte-order
+// mark, blank lines, spaces and tabs.
+TEST(SeasonFile, ByteOrderMarkAndWhiteSpaceBeforeTheCalendar)
 {
     const std::string feed = read_bytes(fixtures / "utc_2026.ics");
     const SeasonFile plain = read_season_file(feed);
     ASSERT_EQ(refused(plain), "");
-    EXPECT_EQ(read_season_file("\xEF\xBB\xBF" + feed), plain);
+    for (const std::string before : {"\xEF\xBB\xBF", "\r", "  ", "\t\r\n", "\r\n\r\n \r\n", "\xEF\xBB\xBF \r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        EXPECT_EQ(read_season_file(before + feed), plain);
+    }
 }
 
 TEST(SeasonFile, TestingAndLaunchesAreLeftOut)
@@ -616,7 +621,7 @@ TEST(SeasonFile, RefusedFiles)
         {"blank lines", "\r\n\r\n  \r\n", "empty"},
         {"not iCalendar", "<html><body>Formula 1 calendar</body></html>\n", "not an iCalendar file"},
         {"a vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "not an iCalendar file"},
-        {"a carriage return before BEGIN", "\r" + utc_feed, "not an iCalendar file"},
+        {"a word before BEGIN", "Calendar\r\n" + utc_feed, "not an iCalendar file"},
         {"an END that libical did not see begin", calendar("\rBEGIN:VEVENT\nDTSTART:20261011T050000Z\nEND:VEVENT\n"),
          "not an iCalendar file"},
         {"a BEGIN without a colon", calendar("BEGIN\nEND:VEVENT\n"), "not an iCalendar file"},
