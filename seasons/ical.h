@@ -8,6 +8,8 @@
 // any of them.
 #pragma once
 
+#include "seasons/ascii_text.h"
+
 #include <libical/ical.h>
 
 #include <memory>
@@ -109,12 +111,14 @@ inline auto properties(icalcomponent *parent, icalproperty_kind kind)
     return Children<icalproperty, first_property, next_property, int>(parent, kind);
 }
 
-// A property's TZID parameter; empty when it has none.
+// A property's TZID parameter without the white space around it, as libical
+// keeps a VTIMEZONE's TZID ("DTSTART;TZID= 1:" names the zone "TZID: 1"
+// defines); empty when it has none.
 inline std::string tzid(icalproperty *property)
 {
     icalparameter *p = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     const char *text = p ? icalparameter_get_tzid(p) : nullptr;
-    return text ? text : "";
+    return text ? std::string(trim(text)) : "";
 }
 
 } // namespace toriv::ical

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -28,7 +30,8 @@ constexpr int max_weekend_days = 7;
 // One event read: a session, or a weekend of several.
 struct Event {
     std::string uid;
-    std::string key; // the Grand Prix: the UID's "GPnn_yyyy", else the name
+    std::string instance; // the one its RECURRENCE-ID replaces; empty for none
+    std::string key;      // the Grand Prix: the UID's "GPnn_yyyy", else the name
     bool uid_key = false;
     std::string name;
     Session names; // the session it names; none for a weekend
@@ -73,10 +76,30 @@ bool cancelled(icalcomponent *event)
     return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
 }
 
+// Whether libical dropped a property of this name as unreadable: it leaves
+// "Can't parse as RECUR value in RRULE property. Removing entire property:
+// ..." (or "No value for RRULE property. ...") in its place, the value last.
+bool dropped(icalcomponent *event, std::string_view name)
+{
+    const std::string said = " " + std::string(name) + " property";
+    for (icalproperty *error : ical::properties(event, ICAL_XLICERROR_PROPERTY)) {
+        const char *text = icalproperty_get_xlicerror(error);
+        if (!text)
+            continue;
+        const std::string_view reason = std::string_view(text).substr(0, std::string_view(text).find(". "));
+        if (reason.find(said) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// A recurrence libical could not read ("RRULE:RRULE:FREQ=...", "UNTL=")
+// recurs all the same: it is no one-off session on its first day.
 bool recurs(icalcomponent *event)
 {
     return icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
-           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+           icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) || dropped(event, "RRULE") ||
+           dropped(event, "RDATE");
 }
 
 // What the calendar says of its events' instances: the UIDs that recur,
@@ -169,6 +192,8 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
 
     Event out;
     out.uid = uid_text;
+    if (recurrence_id)
+        out.instance = instance_of(recurrence_id);
     out.uid_key = uid.has_value();
     out.key = uid ? uid->grand_prix : lower(summary.name);
     // A UID alone can make a session; the Grand Prix is then named by it.
@@ -206,16 +231,19 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
     return out;
 }
 
-// Of several copies of one UID that name the same session of the same Grand
-// Prix, the latest revision: the highest SEQUENCE, then the latest
-// LAST-MODIFIED or DTSTAMP. Copies that name different sessions are a
-// reused UID and stay apart.
+// Of several copies of one UID and one RECURRENCE-ID (or none) that name the
+// same session of the same Grand Prix, the latest revision: the highest
+// SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP. Copies that name
+// different sessions are a reused UID and stay apart, and so are overrides
+// of different instances of one series exported without it: each is a
+// session of its own.
 void keep_latest_copies(std::vector<Event> &events)
 {
     std::vector<Event> kept;
     for (Event &e : events) {
         auto same = std::ranges::find_if(kept, [&](const Event &k) {
-            return !e.uid.empty() && k.uid == e.uid && k.key == e.key && k.names == e.names;
+            return !e.uid.empty() && k.uid == e.uid && k.instance == e.instance && k.key == e.key &&
+                   k.names == e.names;
         });
         if (same == kept.end())
             kept.push_back(std::move(e));
@@ -352,9 +380,11 @@ private:
 
 SeasonFile read_season_file(std::string_view bytes)
 {
-    // Editors on Windows start UTF-8 text with a byte-order mark.
+    // Editors on Windows start UTF-8 text with a byte-order mark, and some
+    // writers put blank lines or spaces before the calendar.
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
+    bytes.remove_prefix(std::min(bytes.find_first_not_of(" \t\r\n"), bytes.size()));
     SeasonFile refused;
     refused.refused = check_season_bytes(bytes);
     if (!refused.refused.empty())

@@ -31,8 +31,10 @@
 // name no Grand Prix (testing, launches) and instances taken away by EXDATE
 // are left out; events with RRULE or RDATE
 // are skipped, with their overrides; a RECURRENCE-ID override replaces the
-// instance it names; of copies of one UID naming one session, the highest
-// SEQUENCE, then the latest LAST-MODIFIED or DTSTAMP, is kept. Sessions are
+// instance it names, and overrides of a series exported without it are
+// sessions of their own; of copies of one UID and RECURRENCE-ID (or none)
+// naming one session, the highest SEQUENCE, then the latest LAST-MODIFIED or
+// DTSTAMP, is kept. Sessions are
 // grouped into Grands Prix by the UID's "GPnn" part, else by the Grand Prix
 // name once the session words are taken off, within four days (the same
 // name on back-to-back weekends is two); the two keys of one Grand Prix in

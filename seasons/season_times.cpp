@@ -127,7 +127,8 @@ bool is_utc_name(std::string_view tzid)
 
 // Zones are cheap when each observance starts in a sane year, each rule is yearly
 // on a few months and on given days of them (or on a week of days of the
-// year), and all of them together make a bounded number of occurrences.
+// year), at one time of day, and all of them together make a bounded number
+// of occurrences.
 bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
 {
     // libical covers five years past the one it is asked about.
@@ -154,9 +155,15 @@ bool zones_are_cheap(icalcomponent *calendar, const ZonedYears &years)
                 const icalrecurrencetype rule = icalproperty_get_rrule(rule_property);
                 if (rule.freq != ICAL_YEARLY_RECURRENCE)
                     return false;
-                if (count(rule.by_second, ICAL_BY_SECOND_SIZE) || count(rule.by_minute, ICAL_BY_MINUTE_SIZE) ||
-                    count(rule.by_hour, ICAL_BY_HOUR_SIZE) || count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) ||
-                    count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+                // One hour, minute and second of the day is one change on each
+                // day the rule gives, at that time whether or not it is the
+                // observance's start's (libical takes the rule's, as RFC 5545
+                // has it): zone writers give the time so ("BYMINUTE=0;
+                // BYHOUR=2", "BYHOUR=23;BYMINUTE=59"). More than one is
+                // several changes a day.
+                if (count(rule.by_second, ICAL_BY_SECOND_SIZE) > 1 ||
+                    count(rule.by_minute, ICAL_BY_MINUTE_SIZE) > 1 || count(rule.by_hour, ICAL_BY_HOUR_SIZE) > 1 ||
+                    count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) || count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
                     return false;
                 const int months = count(rule.by_month, ICAL_BY_MONTH_SIZE);
                 const int days = count(rule.by_day, ICAL_BY_DAY_SIZE);
@@ -228,8 +235,9 @@ Zones::Zones(icalcomponent *calendar, const ZonedYears &years, int &system_zones
 {
     for (icalcomponent *vtimezone : ical::children(calendar, ICAL_VTIMEZONE_COMPONENT)) {
         icalproperty *id = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
-        const char *tzid = id ? icalproperty_get_tzid(id) : nullptr;
-        if (!tzid || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
+        const char *text = id ? icalproperty_get_tzid(id) : nullptr;
+        const std::string tzid(text ? trim(text) : "");
+        if (tzid.empty() || std::ranges::any_of(zones_, [&](const Zone &z) { return z.tzid == tzid; }))
             continue;
         ical::Component copy(icalcomponent_new_clone(vtimezone));
         if (!copy)

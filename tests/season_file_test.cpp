@@ -260,12 +260,17 @@ TEST(SeasonFile, JapaneseFeed)
     EXPECT_EQ(file.grands_prix, expected);
 }
 
-TEST(SeasonFile, ByteOrderMark)
+// What editors and mail programs leave before the calendar: a byte-order
+// mark, blank lines, spaces and tabs.
+TEST(SeasonFile, ByteOrderMarkAndWhiteSpaceBeforeTheCalendar)
 {
     const std::string feed = read_bytes(fixtures / "utc_2026.ics");
     const SeasonFile plain = read_season_file(feed);
     ASSERT_EQ(refused(plain), "");
-    EXPECT_EQ(read_season_file("\xEF\xBB\xBF" + feed), plain);
+    for (const std::string before : {"\xEF\xBB\xBF", "\r", "  ", "\t\r\n", "\r\n\r\n \r\n", "\xEF\xBB\xBF \r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        EXPECT_EQ(read_season_file(before + feed), plain);
+    }
 }
 
 TEST(SeasonFile, TestingAndLaunchesAreLeftOut)
@@ -616,7 +621,7 @@ TEST(SeasonFile, RefusedFiles)
         {"blank lines", "\r\n\r\n  \r\n", "empty"},
         {"not iCalendar", "<html><body>Formula 1 calendar</body></html>\n", "not an iCalendar file"},
         {"a vCard", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "not an iCalendar file"},
-        {"a carriage return before BEGIN", "\r" + utc_feed, "not an iCalendar file"},
+        {"a word before BEGIN", "Calendar\r\n" + utc_feed, "not an iCalendar file"},
         {"an END that libical did not see begin", calendar("\rBEGIN:VEVENT\nDTSTART:20261011T050000Z\nEND:VEVENT\n"),
          "not an iCalendar file"},
         {"a BEGIN without a colon", calendar("BEGIN\nEND:VEVENT\n"), "not an iCalendar file"},
@@ -740,6 +745,8 @@ TEST(SeasonFile, SkippedEvents)
         {"a press conference", event("DTSTART:20261008T060000Z\nSUMMARY:Japanese Grand Prix - Drivers' Press Conference\n"), Skip::no_session},
         {"a weekly session", race("DTSTART:20261011T050000Z\nRRULE:FREQ=WEEKLY;COUNT=3"), Skip::recurring},
         {"a session on given dates", race("DTSTART:20261011T050000Z\nRDATE:20261018T050000Z"), Skip::recurring},
+        {"a rule libical cannot read", race("DTSTART:20261011T050000Z\nRRULE:RRULE:FREQ=WEEKLY;COUNT=3"), Skip::recurring},
+        {"dates libical cannot read", race("DTSTART:20261011T050000Z\nRDATE:next Sunday"), Skip::recurring},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -880,6 +887,41 @@ TEST(SeasonFile, EventShapesToDaysAndKinds)
         {"copies of a UID: the latest cancelled, the session is called off",
          event("UID:q\nSEQUENCE:1\nSTATUS:CANCELLED\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") +
          event("UID:q\nDTSTART:20261010T060000Z\nSUMMARY:F1: Qualifying (Japanese Grand Prix)\n") + japan_race,
+         "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
+        {"overrides of one series exported without it: each instance a session, its revisions one",
+         event("UID:s\nRECURRENCE-ID:20261009T023000Z\nDTSTART:20261009T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:s\nRECURRENCE-ID:20261010T023000Z\nSEQUENCE:1\nDTSTART:20261010T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:s\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261003T023000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n"),
+         "Japanese Grand Prix: 10/09 P 10/10 P", "Japanese Grand Prix: 10/08 P 10/09 P"},
+        {"a recurrence rule libical cannot read, written twice over",
+         event("UID:x\nDTSTART:20261009T023000Z\nRRULE:RRULE:FREQ=DAILY;COUNT=3\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         japan_race,
+         "Japanese Grand Prix: 10/11 R; 1 skipped", "Japanese Grand Prix: 10/10 R; 1 skipped"},
+        {"a recurrence rule libical cannot read, misspelt, and its override",
+         event("UID:x\nDTSTART:20261009T023000Z\nRRULE:FREQ=DAILY;UNTL=20261011T000000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         event("UID:x\nRECURRENCE-ID:20261010T023000Z\nDTSTART:20261010T033000Z\nSUMMARY:F1: Practice (Japanese Grand Prix)\n") +
+         japan_race,
+         "Japanese Grand Prix: 10/11 R; 2 skipped", "Japanese Grand Prix: 10/10 R; 2 skipped"},
+        {"zone rules at an hour and minute, the change's own (10:30 on 1 November is 15:30 UTC)",
+         "BEGIN:VTIMEZONE\nTZID:Eastern\n"
+         "BEGIN:DAYLIGHT\nDTSTART:19500312T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+         "RRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\n"
+         "BEGIN:STANDARD\nDTSTART:19501105T020000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+         "RRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:e\nDTSTART;TZID=Eastern:20261101T103000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
+         "Canadian Grand Prix: 11/02 R", "Canadian Grand Prix: 11/01 R"},
+        {"zone rules at an hour and minute other than their start's (23:59: 10:30 on 1 November is 14:30 UTC)",
+         "BEGIN:VTIMEZONE\nTZID:Eastern\n"
+         "BEGIN:DAYLIGHT\nDTSTART:16010101T000000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+         "RRULE:FREQ=YEARLY;BYHOUR=23;BYMINUTE=59;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\n"
+         "BEGIN:STANDARD\nDTSTART:16010101T000000\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n"
+         "RRULE:FREQ=YEARLY;BYHOUR=23;BYMINUTE=59;BYSECOND=0;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:e\nDTSTART;TZID=Eastern:20261101T103000\nSUMMARY:F1: Grand Prix (Canadian Grand Prix)\n"),
+         "Canadian Grand Prix: 11/01 R", "Canadian Grand Prix: 11/01 R"},
+        {"a zone whose name begins with a space, as the property and the parameter write it",
+         "BEGIN:VTIMEZONE\nTZID: 1\nBEGIN:STANDARD\nDTSTART:16010101T000000\nTZOFFSETFROM:+0900\nTZOFFSETTO:+0900\n"
+         "END:STANDARD\nEND:VTIMEZONE\n" +
+         event("UID:s\nDTSTART;TZID= 1:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
          "Japanese Grand Prix: 10/11 R", "Japanese Grand Prix: 10/10 R"},
         {"an IANA zone without VTIMEZONE",
          event("UID:i\nDTSTART;TZID=Asia/Tokyo:20261011T140000\nSUMMARY:F1: Grand Prix (Japanese Grand Prix)\n"),
