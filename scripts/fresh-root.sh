@@ -10,6 +10,10 @@
 # "mounts" builds and runs nothing: an empty root gets the mounts and the
 # clone, the host's own mounts are checked, and all is taken down again.
 #
+# With TORIV_TEST_LOCK naming a file, the test command's set-up runs at once
+# and its builds and tests wait for an exclusive lock on that file (CI overlaps
+# the roots' set-up with the other runs' builds this way).
+#
 # Needs root (or sudo), mmdebstrap and git. The bare minbase root is kept as a
 # tarball per release and day in the cache folder ($TORIV_ROOT_CACHE, else
 # /var/cache/toriv-fresh-root), with the .deb files apt fetched; every run still
@@ -38,7 +42,8 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "fresh-root: needs root (or sudo) for mmdebstrap, mounts and chroot" >&2
         exit 1
     }
-    exec sudo ${TORIV_ROOT_CACHE:+TORIV_ROOT_CACHE="$TORIV_ROOT_CACHE"} "$0" "$@"
+    exec sudo ${TORIV_ROOT_CACHE:+TORIV_ROOT_CACHE="$TORIV_ROOT_CACHE"} \
+        ${TORIV_TEST_LOCK:+TORIV_TEST_LOCK="$TORIV_TEST_LOCK"} "$0" "$@"
 fi
 tools=git
 [ "$what" = mounts ] || tools="mmdebstrap $tools"
@@ -227,16 +232,46 @@ if [ "$what" = mounts ]; then
 fi
 say "testing commit $(git -C "$root/root/toriv" log -1 --format='%h %s')"
 
+# in_root COMMAND: runs a shell command in the clone inside the root, as
+# root, with no locale and nothing else in the environment, its output in the
+# log. In the background, so that a signal to this script ends the run at
+# once (the shell runs its trap during wait, not while a child runs).
+in_root() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        sh -c "cd /root/toriv && $1" >>"$log" 2>&1 </dev/null 7>&- &
+    wait $!
+}
+
+# The test command's own set-up first, as the README's command begins: it
+# installs everything from nothing. With TORIV_TEST_LOCK (CI, which runs
+# several of these at once) the builds and tests then wait for that lock, so
+# that the set-up, mostly downloads, overlaps another run's builds while no
+# two runs build or test at the same time.
+if [ "$what" = test ]; then
+    say "setting up the root: scripts/setup.sh test (log: $log)"
+    if in_root "scripts/setup.sh test"; then
+        say "set up"
+    else
+        result=$?
+        cat "$log"
+        say "FAILED: scripts/setup.sh test ended with status $result (whole log above, kept in $log)"
+        exit 1
+    fi
+    if [ -n "${TORIV_TEST_LOCK:-}" ]; then
+        say "waiting for the builds and tests of the other runs ($TORIV_TEST_LOCK)"
+        exec 7>>"$TORIV_TEST_LOCK"
+        flock 7
+        say "its turn to build and test"
+    fi
+fi
+
 say "running scripts/$what.sh in the root (log: $log)"
-# In the background, so that a signal to this script ends the run at once
-# (the shell runs its trap during wait, not while a child runs).
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    sh -c "cd /root/toriv && scripts/$what.sh" >>"$log" 2>&1 </dev/null &
-if wait $!; then
+if in_root "scripts/$what.sh"; then
     result=0
 else
     result=$?
 fi
+[ -z "${TORIV_TEST_LOCK:-}" ] || [ "$what" != test ] || flock -u 7
 
 # The package the test built on this release, kept beside the log for
 # installing by hand on a machine of the same release.
@@ -253,6 +288,7 @@ fi
 say "passed; the end of its output:"
 if [ "$what" = test ]; then
     grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/    /'
+    sed -n "/^test.sh: each stage's wall time/,/^test.sh: all:/p" "$log" | sed 's/^/    /'
 else
     tail -n 1 "$log" | sed 's/^/    /'
 fi
