@@ -68,6 +68,13 @@ void remove_season_leftovers(const fs::path &folder)
 SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &folder, const std::string &name,
                                     StoredRank rank)
 {
+    return store_in_season_folder(
+        bytes, folder, [&name](const fs::path &) { return name; }, rank);
+}
+
+SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &folder,
+                                    const std::function<std::string(const fs::path &)> &choose_name, StoredRank rank)
+{
     using Outcome = SeasonStored::Outcome;
     std::error_code error;
     fs::create_directories(folder, error);
@@ -81,7 +88,7 @@ SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &fold
     }
     remove_season_leftovers(folder);
 
-    const fs::path target = folder / name;
+    const fs::path target = folder / choose_name(folder);
     const RegularFile stored = read_regular_file(target, bytes.size());
     if (stored.outcome == RegularFile::Outcome::read && stored.whole && stored.bytes == bytes) {
         if (rank == StoredRank::newest && !make_newest(folder, target))

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,6 +44,14 @@ struct SeasonStored {
 // Stores the bytes as folder/name, making the folder when missing.
 SeasonStored store_in_season_folder(std::string_view bytes, const std::filesystem::path &folder,
                                     const std::string &name, StoredRank rank);
+
+// The same, the name chosen by choose_name(folder) under the folder's lock:
+// a name that depends on what the folder holds (an import placed beside a
+// season it does not cover) is chosen and written with no other store
+// between.
+SeasonStored store_in_season_folder(std::string_view bytes, const std::filesystem::path &folder,
+                                    const std::function<std::string(const std::filesystem::path &)> &choose_name,
+                                    StoredRank rank);
 
 // Removes the leftovers of season files' writes that were killed before
 // their rename, under the folder's lock; a folder another store holds is

@@ -26,12 +26,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -518,6 +520,77 @@ TEST(FileFaults, KilledStoresLeaveOneWholeCopy)
     RecordProperty("left_by_the_kills", static_cast<int>(entries(folder).size()) - 1);
     EXPECT_NE(store_feed_copy("last", folder, feed_copy).outcome, CopyStored::failed);
     EXPECT_EQ(entries(folder), std::set<std::string>{feed_copy});
+}
+
+// A season file of the 2031 Grands Prix named, a race each, a week apart.
+std::string season_2031(std::span<const char *const> names)
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//toriv tests//EN\r\n";
+    sys_days day = sys_days{2031y / March / 2d};
+    for (const char *name : names) {
+        const year_month_day ymd{day};
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        text += std::string("BEGIN:VEVENT\r\nUID:") + date + "-race@toriv.test\r\nDTSTAMP:20310101T000000Z\r\n" +
+                "DTSTART:" + date + "T130000Z\r\nDTEND:" + date + "T150000Z\r\nSUMMARY:F1: Grand Prix (" + name +
+                ")\r\nEND:VEVENT\r\n";
+        day += days{7};
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// Two imports at the same moment, a whole season and a file of six of its
+// races, which would replace each other's "2031.ics": whichever stores
+// last, the whole season stays in the folder, and neither says anything
+// failed.
+TEST(FileFaults, TwoImportsAtOnceKeepTheWholeSeason)
+{
+    static constexpr const char *names[] = {
+        "Australian Grand Prix",    "Chinese Grand Prix",   "Japanese Grand Prix",       "Bahrain Grand Prix",
+        "Saudi Arabian Grand Prix", "Miami Grand Prix",     "Emilia Romagna Grand Prix", "Monaco Grand Prix",
+        "Spanish Grand Prix",       "Canadian Grand Prix",  "Austrian Grand Prix",       "British Grand Prix",
+        "Belgian Grand Prix",       "Hungarian Grand Prix", "Dutch Grand Prix",          "Italian Grand Prix",
+        "Azerbaijan Grand Prix",    "Singapore Grand Prix", "United States Grand Prix",  "Mexico City Grand Prix",
+        "Sao Paulo Grand Prix",     "Las Vegas Grand Prix", "Qatar Grand Prix",          "Abu Dhabi Grand Prix",
+    };
+    Scratch scratch;
+    const fs::path whole = scratch.path() / "whole2031.ics", part = scratch.path() / "part2031.ics";
+    const std::string whole_bytes = season_2031(names);
+    write_bytes(whole, whole_bytes);
+    write_bytes(part, season_2031(std::span(names).first(6)));
+    ASSERT_EQ(stored_season_name(read_season_file_at(whole)), "2031.ics");
+    ASSERT_EQ(stored_season_name(read_season_file_at(part)), "2031.ics");
+
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path folder = scratch.path() / ("seasons-" + std::to_string(round));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t importers[2];
+        for (int i = 0; i < 2; ++i) {
+            importers[i] = fork();
+            ASSERT_GE(importers[i], 0);
+            if (importers[i] == 0) {
+                close(go[1]);
+                char c;
+                while (read(go[0], &c, 1) > 0) { } // both start when the pipe closes
+                const fs::path &file = (i + round) % 2 ? whole : part;
+                _exit(import_season_files({&file, 1}, folder, today).problems.empty() ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (const pid_t importer : importers) {
+            int status = 0;
+            waitpid(importer, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        bool kept = false;
+        for (const std::string &name : entries(folder))
+            kept = kept || read_bytes(folder / name) == whole_bytes;
+        ASSERT_TRUE(kept) << "the folder holds only the six races";
+    }
 }
 
 // The lock between processes: another process waits while it is held, and
