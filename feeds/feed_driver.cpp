@@ -119,6 +119,12 @@ void remove_feed(const FeedPlaces &places, const std::string &url)
     });
 }
 
+bool copy_exists(const FeedPlaces &places, const Subscription &feed)
+{
+    std::error_code error;
+    return fs::is_regular_file(places.folder / feed.copy, error);
+}
+
 // One fetch of a feed, holding its lock. first: no copy is kept yet.
 FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, std::chrono::milliseconds deadline,
                       const Clock &now)
@@ -137,6 +143,11 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
         const SeasonRefusal refused = refused_season(answer.body);
         if (!refused.reason.empty()) {
             why = FeedReason(refused.reason, refused.skipped);
+        } else if (!first && !copy_exists(places, feed)) {
+            // The user deleted the copy while it was fetched: the
+            // subscription has ended, as a refresh would find.
+            remove_feed(places, old_url);
+            return FetchStatus::good;
         } else {
             const CopyResult copy = store_feed_copy(answer.body, places.folder, feed.copy);
             if (copy.outcome == CopyStored::failed)
@@ -191,12 +202,6 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
         return FetchStatus::failed;
     }
     return FetchStatus::good;
-}
-
-bool copy_exists(const FeedPlaces &places, const Subscription &feed)
-{
-    std::error_code error;
-    return fs::is_regular_file(places.folder / feed.copy, error);
 }
 
 } // namespace
