@@ -229,7 +229,16 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
         print_failure(address.url, FeedOutcome::not_subscribed, {FeedProblem::config_folder_unwritable, 0, why});
         return FetchStatus::failed;
     }
-    const std::vector<Subscription> feeds = read_feed_record(places.record);
+    // A record that cannot be read may name this feed and others: nothing
+    // is fetched that could not be recorded.
+    std::error_code unreadable;
+    const std::vector<Subscription> feeds = read_feed_record(places.record, &unreadable);
+    if (unreadable) {
+        print_failure(
+            address.url, FeedOutcome::not_subscribed,
+            {FeedProblem::record_unreadable, 0, host_text(places.record.string() + ": " + unreadable.message())});
+        return FetchStatus::failed;
+    }
     const auto known = std::ranges::find(feeds, address.url, &Subscription::url);
     Subscription feed;
     if (known != feeds.end())

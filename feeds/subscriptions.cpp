@@ -74,7 +74,11 @@ std::string list_subscriptions(const fs::path &record, const fs::path &folder, c
 
 Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const fs::path &folder)
 {
-    const std::vector<Subscription> feeds = read_feed_record(record);
+    std::error_code unreadable;
+    const std::vector<Subscription> feeds = read_feed_record(record, &unreadable);
+    if (unreadable)
+        return {false, "toriv: the subscription record " + record.string() + " cannot be read (" +
+                           unreadable.message() + "); nothing was changed"};
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(which.data(), which.data() + which.size(), number);
     const bool by_number = error == std::errc() && end == which.data() + which.size();
@@ -99,10 +103,15 @@ Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const
         return {false, "toriv: the feed's lock " + (record.parent_path() / (gone.copy + ".lock")).string() +
                            " cannot be taken (" + lock.error().message() + "); nothing was changed"};
     }
-    if (!change_feed_record(record, [&](std::vector<Subscription> &all) {
-            std::erase_if(all, [&](const Subscription &f) { return f.url == gone.url; });
-        }))
-        return {false, "toriv: the subscription record " + record.string() + " cannot be written"};
+    std::error_code why;
+    if (!change_feed_record(
+            record,
+            [&](std::vector<Subscription> &all) {
+                std::erase_if(all, [&](const Subscription &f) { return f.url == gone.url; });
+            },
+            &why))
+        return {false,
+                "toriv: the subscription record " + record.string() + " cannot be written (" + why.message() + ")"};
     std::error_code ignored;
     fs::remove(folder / gone.copy, ignored);
     return {true, "Unsubscribed from " + shown_url(gone.url) + "\n"};

@@ -589,6 +589,25 @@ check("unsubscribed during a fetch", "said what it waited for",
 during_slow_fetch("copy deleted during a fetch", "/slow-deleted",
                   lambda home: [os.remove(os.path.join(home.seasons, n)) for n in list(home.copies())] and None)
 
+# A record that cannot be read (mode 000; as root, without the power to
+# read any file) may hold every feed: subscribing to another is refused
+# with the reason, and the record and the copies stay as they were.
+home = Home("unreadable-record")
+home.fetch(here("/a-feed"))
+home.fetch(here("/same"))
+record_before, copies_before = open(home.record, "rb").read(), home.copies()
+os.chmod(home.record, 0)
+no_dac = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search"] if os.geteuid() == 0 else []
+done = subprocess.run(no_dac + in_namespace + [FETCH, "--deadline", "10", here("/ok")], env=home.env,
+                      capture_output=True, text=True, timeout=60)
+os.chmod(home.record, 0o600)
+check("unreadable record", "refused with its reason",
+      done.returncode == 1 and "the subscription record cannot be read, and is left as it is" in done.stderr
+      and "Permission denied" in done.stderr and done.stdout.startswith("not-subscribed record_unreadable 0 "),
+      "%s %r %r" % (done.returncode, done.stderr, done.stdout))
+check("unreadable record", "record and copies as they were",
+      open(home.record, "rb").read() == record_before and home.copies() == copies_before, home.feeds())
+
 # A configuration folder that cannot be made: said so, nothing stored.
 home = Home("no-config")
 with open(os.path.join(home.root, "config"), "w") as f:

@@ -50,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using test_support::as_nobody;
 using test_support::in_child;
 
 const fs::path season_files = TORIV_SEASON_FILES;
@@ -412,6 +413,37 @@ TEST(FileFaults, ALinkIsReplacedNeverWrittenThrough)
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     }
     umask(saved_umask);
+}
+
+// A record that cannot be read (its mode 000) may hold every feed: a
+// change is refused with the system's reason, and the record stays as it
+// was, never replaced by the change made to none.
+TEST(FileFaults, AnUnreadableRecordIsNeverReplaced)
+{
+    Scratch scratch;
+    const fs::path config = scratch.path() / "config";
+    fs::create_directories(config);
+    fs::permissions(scratch.path(), fs::perms::all);
+    fs::permissions(config, fs::perms::all);
+    const fs::path record = config / "feeds.txt";
+    ASSERT_TRUE(change_feed_record(record, [](auto &all) { all = feeds(2, "mine"); }));
+    const std::string before = read_bytes(record);
+    fs::permissions(record, fs::perms::none);
+    EXPECT_EQ(as_nobody([&] {
+                  std::string report;
+                  std::error_code why;
+                  CHILD_CHECK(!change_feed_record(
+                      record, [](auto &all) { all.push_back(feeds(3, "third").back()); }, &why));
+                  CHILD_CHECK(why == std::errc::permission_denied);
+                  std::error_code unreadable;
+                  CHILD_CHECK(read_feed_record(record, &unreadable).empty());
+                  CHILD_CHECK(unreadable == std::errc::permission_denied);
+                  return report;
+              }),
+              "");
+    fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_bytes(record), before);
+    EXPECT_EQ(read_feed_record(record).size(), 2u);
 }
 
 // A file held as a write under way holds its temporary file: locked, in a
