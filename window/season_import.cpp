@@ -78,7 +78,7 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
                 bytes, folder, [&](const fs::path &at) { return name_in_folder(at, file, stored.name); },
                 StoredRank::newest);
         if (store.outcome == SeasonStored::Outcome::failed) {
-            import.problems.push_back(not_stored_problem(path, folder, store.error, store.what));
+            import.problems.push_back(not_stored_problem(path, folder, store));
             import.unstored.insert(import.unstored.begin(), file);
         }
         added.push_back(std::move(file));

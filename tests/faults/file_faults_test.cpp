@@ -326,7 +326,15 @@ TEST(FileFaults, AFifoIsNeverWaitedFor)
              std::string report;
              const CopyResult stored = store_feed_copy("new", top / "seasons", feed_copy);
              CHILD_CHECK(stored.outcome == CopyStored::failed);
-             CHILD_CHECK(stored.why.ends_with("cannot be written (not a regular file)"));
+             CHILD_CHECK(stored.why == "the season folder's lock " + (top / "seasons/.import.lock").string() +
+                                           " is not a regular file, so nothing can be stored there: remove it");
+             // An import says the same, and in the window names the lock.
+             const fs::path file = season_files / "utc_2026.ics";
+             const SeasonImport import = import_season_files({&file, 1}, top / "seasons", today);
+             CHILD_CHECK(import.problems.size() == 1 &&
+                         import.problems[0].line.find(stored.why) != std::string::npos);
+             CHILD_CHECK(import.problems.size() == 1 && import.problems[0].message.contains(QFile::decodeName(
+                                                            (top / "seasons/.import.lock").c_str())));
              return report;
          }},
         {"the season cache", "cache/seasons.cache",
