@@ -456,6 +456,26 @@ SeasonYears SeasonLibrary::load_years(std::span<const SeasonFile> first,
     std::vector<std::shared_ptr<SectionedSeasonFile>> files;
     for (const SeasonFile &file : first)
         files.push_back(std::make_shared<SectionedSeasonFile>(file));
+    if (report_ && !folders_told_) {
+        // A season folder that is not one, or cannot be listed, shows
+        // nothing: said once, as a bad file is.
+        folders_told_ = true;
+        for (const fs::path &folder : folders_) {
+            std::error_code error;
+            const fs::file_status status = fs::status(folder, error);
+            if (!fs::exists(status))
+                continue;
+            if (!fs::is_directory(status)) {
+                report_(problem_line(folder, "the season folder is not a folder (remove it), so no season in it "
+                                             "is read"));
+                continue;
+            }
+            fs::directory_iterator(folder, error);
+            if (error)
+                report_(problem_line(folder, "the season folder cannot be read (" + error.message() +
+                                                 "), so no season in it is read"));
+        }
+    }
     const std::vector<FoundSeasonFile> found = listed ? std::move(*listed) : list_season_files(folders_);
     if (found.empty() && known_.empty())
         return SeasonYears(std::move(files)); // no season file: nothing read, nothing written

@@ -174,6 +174,7 @@ private:
     std::map<std::string, Known> known_; // by path
     bool cache_read_ = false;
     bool cache_unwritable_ = false;          // tried and failed: not tried again
+    bool folders_told_ = false;              // a folder that cannot be listed was told
     std::map<std::size_t, Shipped> shipped_; // by folder
     std::size_t files_parsed_ = 0, files_from_shipped_ = 0;
 };

@@ -563,6 +563,22 @@ TEST_F(SeasonLibraryTest, ABadFileIsToldOncePerChange)
     EXPECT_EQ(reports_.size(), 2u);
 }
 
+// A season folder that is not a folder, or cannot be listed, is told once;
+// the other folders still count.
+TEST_F(SeasonLibraryTest, AFolderThatIsNoFolderIsToldOnce)
+{
+    put(user_ / "good.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    fs::remove_all(system_);
+    put(system_, "a file where the folder should be\n");
+    auto lib = library();
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], "toriv: " + system_.string() +
+                               ": the season folder is not a folder (remove it), so no season in it is read");
+    lib.load();
+    EXPECT_EQ(reports_.size(), 1u);
+}
+
 // What was read is kept in the cache and taken from it while the file is
 // the same; a damaged cache is read around; without season files nothing
 // is written at all.
