@@ -196,6 +196,44 @@ void BM_SeasonFileTzid(benchmark::State &state)
 }
 BENCHMARK(BM_SeasonFileTzid)->Unit(benchmark::kMillisecond);
 
+// The same Grand Prix every week, one race an event, as a feed of a
+// weekly series writes it: each event meets the Grands Prix of its name
+// read before it, so the cost a event must not grow with the file.
+std::string weekly_grand_prix(int events)
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//example.org//Weekly//EN\r\n";
+    const std::chrono::sys_days first = std::chrono::year{2026} / 1 / 4;
+    for (int i = 0; i < events; ++i) {
+        const std::chrono::year_month_day day{first + std::chrono::weeks{i}};
+        const std::string date = std::to_string(static_cast<int>(day.year())) +
+                                 two_digits(static_cast<int>(static_cast<unsigned>(day.month()))) +
+                                 two_digits(static_cast<int>(static_cast<unsigned>(day.day())));
+        // Four lines an event: 2,400 of them stay inside the bound of
+        // 10,000 lines.
+        text += "BEGIN:VEVENT\r\nDTSTART:" + date + "T140000Z\r\nSUMMARY:F1: Grand Prix (Weekly Grand Prix)\r\n" +
+                "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_SeasonFileWeekly(benchmark::State &state)
+{
+    const auto events = static_cast<int>(state.range(0));
+    const std::string bytes = weekly_grand_prix(events);
+    const toriv::SeasonFile first = toriv::read_season_file(bytes);
+    if (!first.refused.empty() || first.grands_prix.size() != static_cast<std::size_t>(events)) {
+        state.SkipWithError("the weekly file was not read whole");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toriv::read_season_file(bytes));
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    // The time an event: the same at every size when reading is linear.
+    state.counters["per_event"] = benchmark::Counter(
+        static_cast<double>(events), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SeasonFileWeekly)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond);
+
 // Hostile files at the reader's bounds, read from memory: the worst that is
 // still read, and the worst shapes it refuses. Each must stay well under
 // 100 ms of CPU.

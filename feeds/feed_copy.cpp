@@ -15,8 +15,7 @@ CopyResult store_feed_copy(const std::string &bytes, const std::filesystem::path
     case SeasonStored::Outcome::failed:
         break;
     }
-    return {CopyStored::failed,
-            "the season folder " + folder.string() + " " + stored.what + " (" + stored.error.message() + ")"};
+    return {CopyStored::failed, english_store_failure(folder, stored)};
 }
 
 } // namespace toriv

@@ -119,6 +119,12 @@ void remove_feed(const FeedPlaces &places, const std::string &url)
     });
 }
 
+bool copy_exists(const FeedPlaces &places, const Subscription &feed)
+{
+    std::error_code error;
+    return fs::is_regular_file(places.folder / feed.copy, error);
+}
+
 // One fetch of a feed, holding its lock. first: no copy is kept yet.
 FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, std::chrono::milliseconds deadline,
                       const Clock &now)
@@ -137,6 +143,11 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
         const SeasonRefusal refused = refused_season(answer.body);
         if (!refused.reason.empty()) {
             why = FeedReason(refused.reason, refused.skipped);
+        } else if (!first && !copy_exists(places, feed)) {
+            // The user deleted the copy while it was fetched: the
+            // subscription has ended, as a refresh would find.
+            remove_feed(places, old_url);
+            return FetchStatus::good;
         } else {
             const CopyResult copy = store_feed_copy(answer.body, places.folder, feed.copy);
             if (copy.outcome == CopyStored::failed)
@@ -193,12 +204,6 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
     return FetchStatus::good;
 }
 
-bool copy_exists(const FeedPlaces &places, const Subscription &feed)
-{
-    std::error_code error;
-    return fs::is_regular_file(places.folder / feed.copy, error);
-}
-
 } // namespace
 
 FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places, std::chrono::milliseconds deadline,
@@ -224,7 +229,16 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
         print_failure(address.url, FeedOutcome::not_subscribed, {FeedProblem::config_folder_unwritable, 0, why});
         return FetchStatus::failed;
     }
-    const std::vector<Subscription> feeds = read_feed_record(places.record);
+    // A record that cannot be read may name this feed and others: nothing
+    // is fetched that could not be recorded.
+    std::error_code unreadable;
+    const std::vector<Subscription> feeds = read_feed_record(places.record, &unreadable);
+    if (unreadable) {
+        print_failure(
+            address.url, FeedOutcome::not_subscribed,
+            {FeedProblem::record_unreadable, 0, host_text(places.record.string() + ": " + unreadable.message())});
+        return FetchStatus::failed;
+    }
     const auto known = std::ranges::find(feeds, address.url, &Subscription::url);
     Subscription feed;
     if (known != feeds.end())

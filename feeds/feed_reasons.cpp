@@ -35,6 +35,8 @@ constexpr std::array<Texts, last_feed_problem + 1> texts{{
     {"config_folder_unwritable", "the configuration folder cannot be written: %s",
                                  "設定のフォルダーに書き込めません"},
     {"record_unwritable", "the subscription record cannot be written: %s", "購読の記録を書き込めません"},
+    {"record_unreadable", "the subscription record cannot be read, and is left as it is: %s",
+                          "購読の記録を読めないため、変更しませんでした"},
     {"season_folder_unwritable", "the copy cannot be stored in the season folder: %s",
                                  "シーズンのフォルダーに保存できません"},
     {"another_fetch", "another fetch of this feed did not end", "この購読の別の取得が終わりません"},

@@ -36,6 +36,7 @@ enum class FeedProblem : unsigned char {
     no_folders,               // neither HOME nor the XDG folders give one
     config_folder_unwritable, // said: the system's reason
     record_unwritable,
+    record_unreadable,        // said: the record and the system's reason
     season_folder_unwritable, // said: the system's reason
     another_fetch,            // another fetch of the feed held it past the wait
     // The exchange.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 namespace toriv {
@@ -20,12 +21,19 @@ namespace toriv {
 std::filesystem::path feed_record_file();
 
 // The feeds in the record; none when it is missing, unreadable or damaged.
-std::vector<Subscription> read_feed_record(const std::filesystem::path &record);
+// unreadable, when given, says why a file there could not be read (its
+// permissions, the disk): such a record may hold feeds, and is never
+// replaced. What holds no record (a FIFO, a damaged file) is not
+// unreadable.
+std::vector<Subscription> read_feed_record(const std::filesystem::path &record,
+                                           std::error_code *unreadable = nullptr);
 
 // Reads the record, lets change alter the feeds, and writes them back, all
-// under the record's lock; false when the lock or the write failed, in
-// which case the file is as it was.
+// under the record's lock; false when the record could not be read, or the
+// lock or the write failed, in which case the file is as it was and why
+// (when given) says what the system said.
 bool change_feed_record(const std::filesystem::path &record,
-                        const std::function<void(std::vector<Subscription> &)> &change);
+                        const std::function<void(std::vector<Subscription> &)> &change,
+                        std::error_code *why = nullptr);
 
 } // namespace toriv

@@ -1,5 +1,6 @@
 #include "subscriptions.h"
 
+#include "feed_lock.h"
 #include "feed_url.h"
 #include "seasons/season_file.h"
 #include "seasons/season_library.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 
 namespace toriv {
@@ -15,6 +17,11 @@ namespace toriv {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long an unsubscription waits for a fetch of its feed to end: a fetch
+// holds the feed's lock for its exchange (30 s at most unless toriv-fetch
+// is told otherwise) and the moment it takes to store what came.
+constexpr int fetch_wait_ms = 40'000;
 
 // The years of a copy, as the season cache holds it when it is unchanged
 // (the window read it), else read now.
@@ -67,7 +74,11 @@ std::string list_subscriptions(const fs::path &record, const fs::path &folder, c
 
 Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const fs::path &folder)
 {
-    const std::vector<Subscription> feeds = read_feed_record(record);
+    std::error_code unreadable;
+    const std::vector<Subscription> feeds = read_feed_record(record, &unreadable);
+    if (unreadable)
+        return {false, "toriv: the subscription record " + record.string() + " cannot be read (" +
+                           unreadable.message() + "); nothing was changed"};
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(which.data(), which.data() + which.size(), number);
     const bool by_number = error == std::errc() && end == which.data() + which.size();
@@ -78,10 +89,29 @@ Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const
         return {false, "toriv: no subscription " + (by_number ? which : shown_url(which)) +
                            " (toriv --subscriptions lists them)"};
     const Subscription gone = *feed;
-    if (!change_feed_record(record, [&](std::vector<Subscription> &all) {
-            std::erase_if(all, [&](const Subscription &f) { return f.url == gone.url; });
-        }))
-        return {false, "toriv: the subscription record " + record.string() + " cannot be written"};
+    // Under the feed's lock, so that a fetch under way ends first: else it
+    // would store its copy and put its record line back.
+    FileLock lock = lock_feed(record, gone.copy, 0);
+    if (!lock && lock.error() == std::errc::device_or_resource_busy) {
+        std::fprintf(stderr, "toriv: waiting for the fetch of %s to end\n", shown_url(gone.url).c_str());
+        std::fflush(stderr);
+        lock = lock_feed(record, gone.copy, fetch_wait_ms);
+    }
+    if (!lock) {
+        if (lock.error() == std::errc::device_or_resource_busy)
+            return {false, "toriv: " + shown_url(gone.url) + " is still being fetched; nothing was changed"};
+        return {false, "toriv: the feed's lock " + (record.parent_path() / (gone.copy + ".lock")).string() +
+                           " cannot be taken (" + lock.error().message() + "); nothing was changed"};
+    }
+    std::error_code why;
+    if (!change_feed_record(
+            record,
+            [&](std::vector<Subscription> &all) {
+                std::erase_if(all, [&](const Subscription &f) { return f.url == gone.url; });
+            },
+            &why))
+        return {false,
+                "toriv: the subscription record " + record.string() + " cannot be written (" + why.message() + ")"};
     std::error_code ignored;
     fs::remove(folder / gone.copy, ignored);
     return {true, "Unsubscribed from " + shown_url(gone.url) + "\n"};

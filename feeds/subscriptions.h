@@ -27,8 +27,10 @@ std::string list_subscriptions(const std::filesystem::path &record, const std::f
                                const std::filesystem::path &cache = {});
 
 // Removes the feed named by its address (webcal:// or https://) or by its
-// number in the list. Returns the English line to print; ok false when
-// there was no such feed or the record could not be changed.
+// number in the list, waiting for a fetch of that feed under way to end
+// (it says so on stderr). Returns the English line to print; ok false when
+// there was no such feed, the fetch did not end or the record could not be
+// changed.
 struct Unsubscribed {
     bool ok = false;
     std::string line;

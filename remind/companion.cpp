@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 namespace toriv {
@@ -24,6 +25,15 @@ namespace {
 void complain(const std::string &line)
 {
     std::fprintf(stderr, "toriv-remind: %s\n", line.c_str());
+}
+
+// What is wrong with a file read at every wake-up (a FIFO where the settings
+// belong) is said once, not at each.
+void complain_once(const std::string &line)
+{
+    static std::set<std::string> said;
+    if (said.insert(line).second)
+        complain(line);
 }
 
 std::optional<sys_seconds> later(std::optional<sys_seconds> a, std::optional<sys_seconds> b)
@@ -53,7 +63,7 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
       seasons_watch_(folders, [this] { replan(); })
 {
     const std::filesystem::path reminded = reminded_file();
-    if (const auto text = reminded.empty() ? std::nullopt : read_small_file(reminded)) {
+    if (const auto text = reminded.empty() ? std::nullopt : read_small_file(reminded, complain_once)) {
         last_shown_ = parse_reminded(*text);
         if (!last_shown_) {
             // Nothing shown before now is shown again: no repeats, no spoilers.
@@ -143,7 +153,7 @@ void Companion::replan()
     if (ending_)
         return;
     const sys_seconds now = now_();
-    const ReminderSettings settings = read_reminder_settings(complain);
+    const ReminderSettings settings = read_reminder_settings(complain_once);
     if (!settings.on) {
         ending_ = true;
         timer_.disarm();
@@ -209,7 +219,7 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
     if (file.empty())
         return;
     std::optional<WeekPlan> before;
-    if (const auto text = read_small_file(file)) {
+    if (const auto text = read_small_file(file, complain_once)) {
         before = parse_week_plan(*text);
         if (!before)
             complain(file.string() + ": damaged, written again; changes to the coming week since are not told");

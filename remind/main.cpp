@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
                      qPrintable(bus.lastError().message()));
         return 1;
     }
-    if (!toriv::reminders_on()) {
+    if (!toriv::reminders_on(
+            [](const std::string &line) { std::fprintf(stderr, "toriv-remind: %s\n", line.c_str()); })) {
         std::fputs("toriv-remind: the reminders are off (toriv --reminders on turns them on)\n", stderr);
         return 0;
     }

@@ -244,12 +244,15 @@ std::string autostart_entry(const std::filesystem::path &companion)
            "Terminal=false\n";
 }
 
-bool reminders_on()
+bool reminders_on(const std::function<void(const std::string &)> &complain)
 {
     // A desktop's list of startup programs switches an entry off with
     // Hidden=true (as XDG autostart has it) rather than removing it.
     const std::filesystem::path entry = autostart_entry_file();
-    const auto text = entry.empty() ? std::nullopt : read_small_file(entry);
+    const auto text = entry.empty() ? std::nullopt : read_small_file(entry, [&](const std::string &line) {
+        if (complain)
+            complain(line + ": the reminders are taken as off");
+    });
     if (!text)
         return false;
     for (std::string_view line : lines_of(*text)) {
@@ -265,7 +268,7 @@ ReminderSettings read_reminder_settings(const std::function<void(const std::stri
 {
     const std::filesystem::path file = reminder_settings_file();
     ReminderSettings settings;
-    if (const auto text = file.empty() ? std::nullopt : read_small_file(file)) {
+    if (const auto text = file.empty() ? std::nullopt : read_small_file(file, complain)) {
         if (const auto parsed = parse_reminder_settings(*text)) {
             settings = *parsed;
         } else {
@@ -275,15 +278,20 @@ ReminderSettings read_reminder_settings(const std::function<void(const std::stri
                 complain(failed);
         }
     }
-    settings.on = reminders_on();
+    settings.on = reminders_on(complain);
     return settings;
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path &path)
+std::optional<std::string> read_small_file(const std::filesystem::path &path,
+                                           const std::function<void(const std::string &)> &complain)
 {
     // Small files only: anything larger is not one of ours. Never a FIFO.
     constexpr std::size_t limit = 1 << 20;
     RegularFile read = read_regular_file(path, limit);
+    if (complain && read.outcome == RegularFile::Outcome::not_regular)
+        complain(path.string() + ": not a regular file (remove it), so it is not read");
+    else if (complain && read.outcome == RegularFile::Outcome::failed)
+        complain(path.string() + ": cannot be read (" + read.error.message() + ")");
     if (read.outcome != RegularFile::Outcome::read || !read.whole)
         return std::nullopt;
     return std::move(read.bytes);

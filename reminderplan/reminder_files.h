@@ -59,15 +59,20 @@ std::filesystem::path week_plan_file();
 std::string autostart_entry(const std::filesystem::path &companion);
 
 // Whether reminders are on: the autostart entry exists and is not switched
-// off (Hidden=true, as a desktop's list of startup programs writes it).
-bool reminders_on();
+// off (Hidden=true, as a desktop's list of startup programs writes it). An
+// entry that is not a regular file, or cannot be read, leaves them off and
+// is told to complain.
+bool reminders_on(const std::function<void(const std::string &)> &complain = {});
 
 // The settings as stored (on from reminders_on()); damaged → the defaults,
 // one line to `complain`, and the file written again whole.
 ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain);
 
-// A file's whole text; none when it cannot be read (missing included).
-std::optional<std::string> read_small_file(const std::filesystem::path &path);
+// A file's whole text; none when it cannot be read (missing included). What
+// stands there and is not a regular file (a FIFO, a folder), or cannot be
+// read, is told to complain in one line naming it, when given.
+std::optional<std::string> read_small_file(const std::filesystem::path &path,
+                                           const std::function<void(const std::string &)> &complain = {});
 
 // Writes a file whole: a temporary file beside it, written, flushed and
 // renamed over it, the folder made first. An empty string when done, else

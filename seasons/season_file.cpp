@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -240,15 +242,24 @@ Read read_event(icalcomponent *event, Zones &zones, const Instances &instances)
 void keep_latest_copies(std::vector<Event> &events)
 {
     std::vector<Event> kept;
+    // The copies kept of each UID, by their place in kept: a file's events
+    // are met once each, whatever their number.
+    std::unordered_map<std::string, std::vector<std::size_t>> by_uid;
     for (Event &e : events) {
-        auto same = std::ranges::find_if(kept, [&](const Event &k) {
-            return !e.uid.empty() && k.uid == e.uid && k.instance == e.instance && k.key == e.key &&
-                   k.names == e.names;
-        });
-        if (same == kept.end())
+        std::vector<std::size_t> *copies = e.uid.empty() ? nullptr : &by_uid[e.uid];
+        const auto same = copies ? std::ranges::find_if(*copies,
+                                                        [&](std::size_t k) {
+                                                            return kept[k].instance == e.instance &&
+                                                                   kept[k].key == e.key && kept[k].names == e.names;
+                                                        })
+                                 : std::vector<std::size_t>::iterator{};
+        if (!copies || same == copies->end()) {
+            if (copies)
+                copies->push_back(kept.size());
             kept.push_back(std::move(e));
-        else if (std::pair{e.sequence, e.revised} > std::pair{same->sequence, same->revised})
-            *same = std::move(e);
+        } else if (Event &k = kept[*same]; std::pair{e.sequence, e.revised} > std::pair{k.sequence, k.revised}) {
+            k = std::move(e);
+        }
     }
     events = std::move(kept);
 }
@@ -267,19 +278,100 @@ sys_days rough_day(const SessionStart &s)
 // is another one.
 constexpr days max_weekend_span{4};
 
-// Whether sessions, taken together, are of one weekend.
-bool one_weekend(std::span<const FileSession> a, std::span<const FileSession> b)
-{
+// The first and last rough day of some sessions; none for none.
+struct DaySpan {
     std::optional<sys_days> first, last;
-    for (const std::span<const FileSession> list : {a, b}) {
-        for (const FileSession &s : list) {
-            const sys_days day = rough_day(s.start);
-            first = first ? std::min(*first, day) : day;
-            last = last ? std::max(*last, day) : day;
+    void add(sys_days day)
+    {
+        first = first ? std::min(*first, day) : day;
+        last = last ? std::max(*last, day) : day;
+    }
+    void add(const DaySpan &other)
+    {
+        if (other.first) {
+            add(*other.first);
+            add(*other.last);
         }
     }
-    return !first || *last - *first <= max_weekend_span;
+};
+
+DaySpan span_of(std::span<const FileSession> sessions)
+{
+    DaySpan span;
+    for (const FileSession &s : sessions)
+        span.add(rough_day(s.start));
+    return span;
 }
+
+// Whether sessions of these spans, taken together, are of one weekend.
+bool one_weekend(const DaySpan &a, const DaySpan &b)
+{
+    DaySpan both = a;
+    both.add(b);
+    return !both.first || *both.last - *both.first <= max_weekend_span;
+}
+
+// Groups of one key (a name, a UID's key, a Grand Prix of the names table)
+// by their place in a list, found by the span of their days: the first in
+// order that fits, among those within a weekend of it, so that a file of
+// the same name every week meets each group once, not all of them.
+class GroupsOfKey {
+public:
+    void add(std::size_t index, const DaySpan &span)
+    {
+        all_.push_back(index);
+        if (span.first)
+            by_first_.emplace(*span.first, index);
+        else
+            spanless_.push_back(index);
+    }
+    // The span of the group at index grew from before to after.
+    void grew(std::size_t index, const DaySpan &before, const DaySpan &after)
+    {
+        if (before.first == after.first)
+            return;
+        if (before.first) {
+            for (auto [it, end] = by_first_.equal_range(*before.first); it != end; ++it) {
+                if (it->second == index) {
+                    by_first_.erase(it);
+                    break;
+                }
+            }
+        } else {
+            std::erase(spanless_, index);
+        }
+        by_first_.emplace(*after.first, index);
+    }
+    std::optional<std::size_t> first() const { return all_.empty() ? std::nullopt : std::optional(all_.front()); }
+    // The first group in order for which fits holds, of those whose days
+    // can be of one weekend with span: a group of the weekend starts at
+    // most max_weekend_span before its last day and after its first.
+    template <typename Fits>
+    std::optional<std::size_t> first_of_weekend(const DaySpan &span, Fits fits) const
+    {
+        std::optional<std::size_t> found;
+        const auto better = [&](std::size_t index) {
+            if ((!found || index < *found) && fits(index))
+                found = index;
+        };
+        if (!span.first) {
+            for (const std::size_t index : all_)
+                better(index);
+            return found;
+        }
+        for (auto it = by_first_.lower_bound(*span.last - max_weekend_span);
+             it != by_first_.end() && it->first <= *span.first + max_weekend_span; ++it)
+            better(it->second);
+        for (const std::size_t index : spanless_)
+            better(index);
+        return found;
+    }
+
+private:
+    std::vector<std::size_t> all_; // in order
+    std::multimap<sys_days, std::size_t> by_first_;
+    std::vector<std::size_t> spanless_;
+};
 
 // The Grands Prix in the order the file first names them, each with its
 // sessions in the file's order, and the count of what was skipped by reason.
@@ -289,10 +381,13 @@ public:
     {
         // A UID's key names the year; a name joins its group only within
         // a week of it.
-        auto it = std::ranges::find_if(groups_, [&](const Group &g) {
-            return g.key == event.key && (event.uid_key || one_weekend(g.all(), event.sessions));
-        });
-        if (it == groups_.end()) {
+        const DaySpan span = span_of(event.sessions);
+        GroupsOfKey &of_key = by_key_[event.key];
+        std::optional<std::size_t> found =
+            event.uid_key
+                ? of_key.first()
+                : of_key.first_of_weekend(span, [&](std::size_t g) { return one_weekend(groups_[g].span, span); });
+        if (!found) {
             // Which Grand Prix the name is: its row of the names table,
             // else the name in lower case.
             const int row = grand_prix_name_row(event.name);
@@ -300,11 +395,17 @@ public:
                                event.uid_key,
                                row < 0 ? lower(event.name) : std::to_string(row),
                                {std::move(event.name), {}},
+                               {},
                                {}});
-            it = groups_.end() - 1;
+            found = groups_.size() - 1;
+            of_key.add(*found, {});
         }
+        Group &group = groups_[*found];
+        const DaySpan before = group.span;
+        group.span.add(span);
+        of_key.grew(*found, before, group.span);
         for (const FileSession &s : event.sessions)
-            (event.weekend ? it->weekend : it->grand_prix.sessions).push_back(s);
+            (event.weekend ? group.weekend : group.grand_prix.sessions).push_back(s);
     }
     void skip(Skip why) { ++skipped_.by_reason[static_cast<std::size_t>(why)]; }
 
@@ -330,12 +431,7 @@ private:
         // sessions they add nothing (the sessions give the days and times,
         // which in another zone may not be the weekend's dates).
         std::vector<FileSession> weekend;
-        std::vector<FileSession> all() const
-        {
-            std::vector<FileSession> both = grand_prix.sessions;
-            both.insert(both.end(), weekend.begin(), weekend.end());
-            return both;
-        }
+        DaySpan span; // of both
     };
 
     // One Grand Prix of one year under two keys (the UID's, the name) is
@@ -345,11 +441,14 @@ private:
     std::vector<FileGrandPrix> merged()
     {
         std::vector<Group> joined;
+        std::unordered_map<std::string, GroupsOfKey> by_which;
         for (Group &g : groups_) {
-            auto into = std::ranges::find_if(joined, [&](const Group &j) {
-                return !(j.uid_key && g.uid_key) && j.which == g.which && one_weekend(j.all(), g.all());
+            GroupsOfKey &of_which = by_which[g.which];
+            const std::optional<std::size_t> into = of_which.first_of_weekend(g.span, [&](std::size_t j) {
+                return !(joined[j].uid_key && g.uid_key) && one_weekend(joined[j].span, g.span);
             });
-            if (into == joined.end()) {
+            if (!into) {
+                of_which.add(joined.size(), g.span);
                 joined.push_back(std::move(g));
                 continue;
             }
@@ -359,9 +458,13 @@ private:
                         to.push_back(s);
                 }
             };
-            add_new(into->grand_prix.sessions, g.grand_prix.sessions);
-            add_new(into->weekend, g.weekend);
-            into->uid_key = into->uid_key || g.uid_key;
+            Group &j = joined[*into];
+            add_new(j.grand_prix.sessions, g.grand_prix.sessions);
+            add_new(j.weekend, g.weekend);
+            j.uid_key = j.uid_key || g.uid_key;
+            const DaySpan before = j.span;
+            j.span.add(g.span);
+            of_which.grew(*into, before, j.span);
         }
         std::vector<FileGrandPrix> out;
         for (Group &g : joined) {
@@ -373,6 +476,7 @@ private:
     }
 
     std::vector<Group> groups_;
+    std::unordered_map<std::string, GroupsOfKey> by_key_; // places in groups_
     Skipped skipped_;
 };
 

@@ -68,31 +68,48 @@ void remove_season_leftovers(const fs::path &folder)
 SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &folder, const std::string &name,
                                     StoredRank rank)
 {
+    return store_in_season_folder(
+        bytes, folder, [&name](const fs::path &) { return name; }, rank);
+}
+
+SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &folder,
+                                    const std::function<std::string(const fs::path &)> &choose_name, StoredRank rank)
+{
     using Outcome = SeasonStored::Outcome;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return {Outcome::failed, error, "cannot be made"};
+        return {Outcome::failed, error, "cannot be made", {}};
     const FileLock lock = lock_file(folder / lock_name, store_lock_wait);
     if (!lock) {
         if (lock.error() == std::errc::device_or_resource_busy)
-            return {Outcome::failed, lock.error(), "is locked by another store"};
-        return {Outcome::failed, lock.error(), "cannot be written"};
+            return {Outcome::failed, lock.error(), "is locked by another store", {}};
+        if (lock.error() == not_regular_file_error())
+            return {Outcome::failed, lock.error(), "cannot be written", folder / lock_name};
+        return {Outcome::failed, lock.error(), "cannot be written", {}};
     }
     remove_season_leftovers(folder);
 
-    const fs::path target = folder / name;
+    const fs::path target = folder / choose_name(folder);
     const RegularFile stored = read_regular_file(target, bytes.size());
     if (stored.outcome == RegularFile::Outcome::read && stored.whole && stored.bytes == bytes) {
         if (rank == StoredRank::newest && !make_newest(folder, target))
-            return {Outcome::failed, std::make_error_code(std::errc::permission_denied), "cannot be written"};
-        return {Outcome::unchanged, {}, {}};
+            return {Outcome::failed, std::make_error_code(std::errc::permission_denied), "cannot be written", {}};
+        return {Outcome::unchanged, {}, {}, {}};
     }
     if (const std::error_code failed = write_whole_file(target, bytes))
-        return {Outcome::failed, failed, "cannot be written"};
+        return {Outcome::failed, failed, "cannot be written", {}};
     if (rank == StoredRank::newest)
         make_newest(folder, target); // a copy just made is the newest but on the coarsest clocks
-    return {Outcome::written, {}, {}};
+    return {Outcome::written, {}, {}, {}};
+}
+
+std::string english_store_failure(const fs::path &folder, const SeasonStored &stored)
+{
+    if (!stored.lock.empty())
+        return "the season folder's lock " + stored.lock.string() +
+               " is not a regular file, so nothing can be stored there: remove it";
+    return "the season folder " + folder.string() + " " + stored.what + " (" + stored.error.message() + ")";
 }
 
 void clean_season_folder(const fs::path &folder)

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,11 +39,26 @@ struct SeasonStored {
     Outcome outcome = Outcome::failed;
     std::error_code error; // when failed
     std::string what;      // when failed: "cannot be made", "cannot be written", "is locked by another store"
+    // When failed because what stands at the folder's lock is not a regular
+    // file (a FIFO, a folder, a link): its path, which the user must remove.
+    std::filesystem::path lock;
 };
+
+// Why a store failed, in English: "the season folder F cannot be written
+// (Permission denied)", or what to do about a lock that is not a file.
+std::string english_store_failure(const std::filesystem::path &folder, const SeasonStored &stored);
 
 // Stores the bytes as folder/name, making the folder when missing.
 SeasonStored store_in_season_folder(std::string_view bytes, const std::filesystem::path &folder,
                                     const std::string &name, StoredRank rank);
+
+// The same, the name chosen by choose_name(folder) under the folder's lock:
+// a name that depends on what the folder holds (an import placed beside a
+// season it does not cover) is chosen and written with no other store
+// between.
+SeasonStored store_in_season_folder(std::string_view bytes, const std::filesystem::path &folder,
+                                    const std::function<std::string(const std::filesystem::path &)> &choose_name,
+                                    StoredRank rank);
 
 // Removes the leftovers of season files' writes that were killed before
 // their rename, under the folder's lock; a folder another store holds is

@@ -34,8 +34,8 @@ namespace {
 
 // The reader's version, a hash of its sources made by the build: a file
 // cached by another reader is read again.
-constexpr std::string_view cache_header = "toriv season cache 6 " TORIV_SEASON_READER_VERSION "\n";
-constexpr std::string_view shipped_cache_header = "toriv shipped season cache 2 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view cache_header = "toriv season cache 7 " TORIV_SEASON_READER_VERSION "\n";
+constexpr std::string_view shipped_cache_header = "toriv shipped season cache 3 " TORIV_SEASON_READER_VERSION "\n";
 
 std::optional<FileIdentity> identity_of(const fs::path &path)
 {
@@ -197,29 +197,61 @@ std::optional<ContentKey> read_content_key(CacheReader &in)
     return ContentKey{*size, std::string(*hash)};
 }
 
-// A cache's text: its header, then for each file its tag and key, its name
-// and what was read of it, then "E".
+// The check over an entry's bytes: 32 hexadecimal digits of BLAKE2b-128.
+// A cache is a copy, never a source: damage that keeps its shape (a year, a
+// digit, a bit, a section moved or made up) fails the check, and the entry
+// is read again from its file.
+constexpr std::size_t check_bytes = 16;
+
+std::string entry_check(std::string_view bytes)
+{
+    std::array<std::uint8_t, check_bytes> hash{};
+    blake2b(hash.data(), bytes.data(), nullptr, hash.size(), bytes.size(), 0);
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string check;
+    for (const std::uint8_t byte : hash) {
+        check += digits[byte >> 4];
+        check += digits[byte & 0xF];
+    }
+    return check;
+}
+
+void put_entry(std::string &out, std::string_view entry)
+{
+    out += "C " + entry_check(entry) + ' ';
+    put_string(out, entry);
+}
+
+// A cache's text: its header, then for each file "C", the check and the
+// entry as a string (its tag and key, its name and what was read of it),
+// then "E".
 template <typename Key>
 std::string format_entries(std::string_view header, Entries<Key> &files, void (*put_key)(std::string &, const Key &))
 {
     std::string out(header);
-    for (auto &[name, entry] : files) {
-        put_key(out, entry.first);
-        put_string(out, name);
-        put_season_file(out, entry.second);
+    std::string entry;
+    for (auto &[name, file] : files) {
+        entry.clear();
+        put_key(entry, file.first);
+        put_string(entry, name);
+        put_season_file(entry, file.second);
+        put_entry(out, entry);
     }
     out += "E\n";
     return out;
 }
 
 // What format_entries() wrote, with each file's sections not yet decoded;
-// nothing for anything else. reread gives, for a file's name, what reads
-// the file itself where its section turns out damaged.
+// nothing for anything else. An entry that fails its check is no cache:
+// without dropped, the whole text is none; with it, the entry is left out
+// and counted there. reread gives, for a file's name, what reads the file
+// itself where its section turns out damaged.
 template <typename Key>
 std::optional<Entries<Key>>
 parse_entries(const std::shared_ptr<const std::string> &owner, std::string_view header, std::string_view tag,
               std::optional<Key> (*read_key)(CacheReader &),
-              const std::function<SectionedSeasonFile::Reread(const std::string &)> &reread)
+              const std::function<SectionedSeasonFile::Reread(const std::string &)> &reread,
+              std::size_t *dropped = nullptr)
 {
     std::string_view text = *owner;
     if (!text.starts_with(header))
@@ -233,13 +265,28 @@ parse_entries(const std::shared_ptr<const std::string> &owner, std::string_view 
             return std::nullopt;
         if (*t == "E")
             return in.at_end() ? std::optional(std::move(files)) : std::nullopt;
-        if (*t != tag)
+        const auto check = *t == "C" ? in.word() : std::nullopt;
+        const auto bytes = check ? in.bytes() : std::nullopt;
+        if (!bytes)
             return std::nullopt;
-        auto key = read_key(in);
-        auto name = key ? in.string() : std::nullopt;
-        auto file = name ? read_season_file_text(in, owner, reread ? reread(*name) : nullptr) : std::nullopt;
-        if (!file)
-            return std::nullopt;
+        std::optional<SectionedSeasonFile> file;
+        std::optional<Key> key;
+        std::optional<std::string> name;
+        if (*check == entry_check(*bytes)) {
+            CacheReader entry(*bytes);
+            const auto entry_tag = entry.word();
+            key = entry_tag == tag ? read_key(entry) : std::nullopt;
+            name = key ? entry.string() : std::nullopt;
+            file = name ? read_season_file_text(entry, owner, reread ? reread(*name) : nullptr) : std::nullopt;
+            if (!entry.at_end())
+                file.reset();
+        }
+        if (!file) {
+            if (!dropped)
+                return std::nullopt;
+            ++*dropped;
+            continue;
+        }
         files.emplace(std::move(*name), std::pair{std::move(*key), std::move(*file)});
     }
 }
@@ -361,8 +408,13 @@ void SeasonLibrary::read_cache()
     auto text = read_cache_text(cache_file_);
     if (!text)
         return;
-    auto files = parse_entries<FileIdentity>(std::make_shared<const std::string>(std::move(*text)), cache_header, "F",
-                                             read_identity, [](const std::string &path) { return reread_at(path); });
+    std::size_t dropped = 0;
+    auto files = parse_entries<FileIdentity>(
+        std::make_shared<const std::string>(std::move(*text)), cache_header, "F", read_identity,
+        [](const std::string &path) { return reread_at(path); }, &dropped);
+    // What failed its check is read from its file again, and the cache
+    // written anew without it.
+    cache_stale_ = !files || dropped > 0;
     if (!files)
         return;
     for (auto &[path, entry] : *files)
@@ -382,10 +434,13 @@ const SeasonLibrary::ShippedFiles *SeasonLibrary::shipped_cache(std::size_t fold
         shipped.identity = identity;
         auto text = read_cache_text(path);
         const fs::path &dir = folders_[folder];
-        shipped.files = text ? parse_entries<ContentKey>(
-                                   std::make_shared<const std::string>(std::move(*text)), shipped_cache_header, "S",
-                                   read_content_key, [&](const std::string &name) { return reread_at(dir / name); })
-                             : std::nullopt;
+        // An entry that fails its check is left out: its file is read.
+        std::size_t dropped = 0;
+        shipped.files =
+            text ? parse_entries<ContentKey>(
+                       std::make_shared<const std::string>(std::move(*text)), shipped_cache_header, "S",
+                       read_content_key, [&](const std::string &name) { return reread_at(dir / name); }, &dropped)
+                 : std::nullopt;
     }
     return shipped.files ? &*shipped.files : nullptr;
 }
@@ -434,14 +489,18 @@ void SeasonLibrary::write_cache()
         unwritable(errno);
         return;
     }
+    cache_stale_ = false;
     // Sections not decoded are written as they were read.
     std::string text(cache_header);
+    std::string entry;
     for (const auto &[path, known] : known_) {
         if (known.identity == FileIdentity{})
             continue;
-        put_identity(text, known.identity);
-        put_string(text, path);
-        put_season_file(text, *known.file);
+        entry.clear();
+        put_identity(entry, known.identity);
+        put_string(entry, path);
+        put_season_file(entry, *known.file);
+        put_entry(text, entry);
     }
     text += "E\n";
 
@@ -456,6 +515,26 @@ SeasonYears SeasonLibrary::load_years(std::span<const SeasonFile> first,
     std::vector<std::shared_ptr<SectionedSeasonFile>> files;
     for (const SeasonFile &file : first)
         files.push_back(std::make_shared<SectionedSeasonFile>(file));
+    if (report_ && !folders_told_) {
+        // A season folder that is not one, or cannot be listed, shows
+        // nothing: said once, as a bad file is.
+        folders_told_ = true;
+        for (const fs::path &folder : folders_) {
+            std::error_code error;
+            const fs::file_status status = fs::status(folder, error);
+            if (!fs::exists(status))
+                continue;
+            if (!fs::is_directory(status)) {
+                report_(problem_line(folder, "the season folder is not a folder (remove it), so no season in it "
+                                             "is read"));
+                continue;
+            }
+            fs::directory_iterator(folder, error);
+            if (error)
+                report_(problem_line(folder, "the season folder cannot be read (" + error.message() +
+                                                 "), so no season in it is read"));
+        }
+    }
     const std::vector<FoundSeasonFile> found = listed ? std::move(*listed) : list_season_files(folders_);
     if (found.empty() && known_.empty())
         return SeasonYears(std::move(files)); // no season file: nothing read, nothing written
@@ -489,7 +568,7 @@ SeasonYears SeasonLibrary::load_years(std::span<const SeasonFile> first,
     }
     const bool forgot = seen.size() != known_.size();
     known_ = std::move(seen);
-    if (read_anew || (forgot && !known_.empty()))
+    if (read_anew || (forgot && !known_.empty()) || (cache_stale_ && !known_.empty()))
         write_cache();
     return SeasonYears(std::move(files));
 }

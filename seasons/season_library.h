@@ -13,9 +13,14 @@
 // modification and change times: in memory between loads, and in a small cache file
 // ($XDG_CACHE_HOME/toriv/seasons.cache) between runs, each file's Grands
 // Prix in sections by year that are decoded only when a year of them is
-// placed (season_years.h). A damaged or foreign cache is dropped and
-// rebuilt, and a file whose section is found damaged is read again; it is written only when a season file was
-// read anew, so without season files nothing is ever written. A cache that
+// placed (season_years.h). Each file's entry carries a check over its
+// bytes: an entry that fails it (damage that keeps the cache's shape: a
+// year relabelled, a digit, a bit) is dropped, its file read again and the
+// cache written anew, so a damaged cache costs one slower start, never a
+// wrong day. A foreign cache is dropped and rebuilt, and a file whose
+// section is found damaged is read again; the cache is written only when a
+// season file was read anew or an entry dropped, so without season files
+// nothing is ever written. A cache that
 // cannot be written is tried once in the library's life (once a start), and
 // one line says so.
 //
@@ -174,6 +179,8 @@ private:
     std::map<std::string, Known> known_; // by path
     bool cache_read_ = false;
     bool cache_unwritable_ = false;          // tried and failed: not tried again
+    bool cache_stale_ = false;               // held what failed its check: written anew
+    bool folders_told_ = false;              // a folder that cannot be listed was told
     std::map<std::size_t, Shipped> shipped_; // by folder
     std::size_t files_parsed_ = 0, files_from_shipped_ = 0;
 };

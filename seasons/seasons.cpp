@@ -285,18 +285,48 @@ void show_year(std::span<const FileYear> files, std::vector<Placed> &shown)
     }
 }
 
+// Two files' Grand Prix over New Year whose first local days fall in two
+// years (one file's from 30 December, the other's from 1 January) is one
+// Grand Prix: the same Grand Prix within a weekend of the other is of the
+// earlier year. Only those within a week of the turn of a year are asked.
+void one_year_over_new_year(std::vector<std::vector<Placed>> &placed)
+{
+    std::vector<std::pair<std::size_t, Placed *>> late, early; // by file
+    for (std::size_t f = 0; f < placed.size(); ++f) {
+        for (Placed &p : placed[f]) {
+            if (p.last >= sys_days{year{p.year} / December / 25})
+                late.emplace_back(f / 2, &p);
+            if (p.first <= sys_days{year{p.year} / January / 7})
+                early.emplace_back(f / 2, &p);
+        }
+    }
+    for (auto &[f, e] : early) {
+        for (const auto &[g, l] : late) {
+            if (g != f && l->year == e->year - 1 && apart(*e, *l) <= same_weekend_gap && same_grand_prix(*e, *l)) {
+                e->year = l->year;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 Seasons Seasons::from_files(std::span<const SeasonFile> files, YearRange only)
 {
-    // Every file's Grands Prix placed, and sorted by year, the files in
+    // Every file's Grands Prix placed, then sorted by year, the files in
     // order of rank.
     std::vector<std::vector<Placed>> placed;
     placed.reserve(2 * files.size());
-    std::map<int, std::vector<FileYear>> years;
     for (const SeasonFile &file : files) {
-        std::vector<Placed> &listed = placed.emplace_back(place(file.grands_prix));
-        const std::vector<Placed> &called_off = placed.emplace_back(place(file.cancelled));
+        placed.emplace_back(place(file.grands_prix));
+        placed.emplace_back(place(file.cancelled));
+    }
+    one_year_over_new_year(placed);
+    std::map<int, std::vector<FileYear>> years;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::vector<Placed> &listed = placed[2 * f];
+        const std::vector<Placed> &called_off = placed[2 * f + 1];
         std::map<int, FileYear> mine;
         for (const Placed &p : listed) {
             FileYear &y = mine[p.year];

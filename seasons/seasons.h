@@ -11,7 +11,8 @@
 //
 // Files are given in order of rank, the best first, and one rule (written
 // out with its reasons in seasons.cpp) decides what each shows; a Grand
-// Prix is of the year of its first local day:
+// Prix is of the year of its first local day (two files' same Grand Prix
+// over New Year, whose first days fall in two years, of the earlier):
 //  - each Grand Prix is shown from the best-ranked file that lists it: the
 //    same entry of the names table (shown_grand_prix_name(), or the same
 //    name where the table does not know it), or days in common;

@@ -215,6 +215,17 @@ def if_modified_since(handler):
         answer(handler, 200, DROPPED)
 
 
+# Held until the test lets it go (at most 20 s), for what happens while a
+# fetch is under way.
+slow_release = threading.Event()
+
+
+def slow_after_first(handler, n):
+    if n > 1:
+        slow_release.wait(20)
+    answer(handler, 200, GOOD if n == 1 else DROPPED)
+
+
 def here(p):
     return "https://localhost:%d%s" % (port, p)
 
@@ -250,6 +261,8 @@ ROUTES = {
     "/plants-key": lambda h, n: answer(h, 301, headers=[("Location", "https://evil:secret@localhost:%d/ok" % port)]),
     "/a-feed": lambda h, n: answer(h, 200, GOOD),
     "/b-moves": feed_then(lambda h: answer(h, 301, headers=[("Location", "/a-feed")])),
+    "/slow-unsubscribed": slow_after_first,
+    "/slow-deleted": slow_after_first,
 }
 
 
@@ -536,6 +549,65 @@ check("merge", "one subscription, at the address moved to",
       [f[0] for f in feeds] == [here("/a-feed")], feeds)
 check("merge", "its one copy, listed", list(home.copies()) == [f[1] for f in feeds], "%s %s" % (list(home.copies()), feeds))
 
+# What the user does while a refresh of the feed is under way holds: an
+# unsubscription waits for the fetch and stays, a deleted copy ends the
+# subscription; neither copy nor record line comes back.
+def during_slow_fetch(name, route, act):
+    home = Home(name)
+    home.fetch(here(route))
+    check(name, "subscribed first", len(home.feeds()) == 1 and len(home.copies()) == 1, home.feeds())
+    slow_release.clear()
+    fetch = subprocess.Popen(in_namespace + [FETCH, "--deadline", "30", here(route)], env=home.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for _ in range(200):
+        if counts.get(route, 0) >= 2:
+            break
+        time.sleep(0.05)
+    said = act(home)
+    slow_release.set()
+    fetch.wait(60)
+    out = said() if said else ""
+    check(name, "no copy, no record line", home.feeds() == [] and home.copies() == {},
+          "%s %s %r" % (home.feeds(), list(home.copies()), out))
+    return out
+
+
+def unsubscribe(home):
+    done = subprocess.Popen([toriv, "--unsubscribe", here("/slow-unsubscribed")], env=home.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    for _ in range(20):  # it waits for the fetch, or was done at once
+        if done.poll() is not None:
+            break
+        time.sleep(0.05)
+    return lambda: "".join(done.communicate(timeout=60)) + " exit %s" % done.returncode
+
+
+toriv = sys.argv[4]
+said = during_slow_fetch("unsubscribed during a fetch", "/slow-unsubscribed", unsubscribe)
+check("unsubscribed during a fetch", "said what it waited for",
+      "waiting for the fetch of" in said and "Unsubscribed from" in said and said.endswith(" exit 0"), repr(said))
+during_slow_fetch("copy deleted during a fetch", "/slow-deleted",
+                  lambda home: [os.remove(os.path.join(home.seasons, n)) for n in list(home.copies())] and None)
+
+# A record that cannot be read (mode 000; as root, without the power to
+# read any file) may hold every feed: subscribing to another is refused
+# with the reason, and the record and the copies stay as they were.
+home = Home("unreadable-record")
+home.fetch(here("/a-feed"))
+home.fetch(here("/same"))
+record_before, copies_before = open(home.record, "rb").read(), home.copies()
+os.chmod(home.record, 0)
+no_dac = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search"] if os.geteuid() == 0 else []
+done = subprocess.run(no_dac + in_namespace + [FETCH, "--deadline", "10", here("/ok")], env=home.env,
+                      capture_output=True, text=True, timeout=60)
+os.chmod(home.record, 0o600)
+check("unreadable record", "refused with its reason",
+      done.returncode == 1 and "the subscription record cannot be read, and is left as it is" in done.stderr
+      and "Permission denied" in done.stderr and done.stdout.startswith("not-subscribed record_unreadable 0 "),
+      "%s %r %r" % (done.returncode, done.stderr, done.stdout))
+check("unreadable record", "record and copies as they were",
+      open(home.record, "rb").read() == record_before and home.copies() == copies_before, home.feeds())
+
 # A configuration folder that cannot be made: said so, nothing stored.
 home = Home("no-config")
 with open(os.path.join(home.root, "config"), "w") as f:
@@ -623,7 +695,6 @@ check("together", "one copy, one record", len(home.copies()) == 1 and len(home.f
 
 # The window given a webcal:// link, as a browser's handler starts it: it
 # paints, runs toriv-fetch (the one beside it), and the copy lands.
-toriv = sys.argv[4]
 home = Home("window")
 window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", "webcal://localhost:%d/ok" % port],
                           env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),

@@ -66,6 +66,21 @@ grep -qx "minutes=30" "$settings" || fail "the damaged file was not written agai
 expect 0 stdout "reminders off" --reminders
 [ ! -s "$work/stderr" ] || fail "the rewritten file is still damaged: $(cat "$work/stderr")"
 
+# What is not a regular file where the settings or the autostart entry
+# belong is never opened, and is said in one line naming it.
+mv "$settings" "$work/settings.kept"
+mkfifo "$settings"
+expect 0 stdout "reminders off" --reminders
+[ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line about the FIFO: $(cat "$work/stderr")"
+grep -qF "$settings: not a regular file" "$work/stderr" || fail "the FIFO at the settings is not named"
+rm "$settings"
+mv "$work/settings.kept" "$settings"
+mkdir -p "$entry"
+expect 0 stdout "reminders off" --reminders
+grep -qF "$entry: not a regular file (remove it), so it is not read: the reminders are taken as off" \
+    "$work/stderr" || fail "the folder at the autostart entry is not named: $(cat "$work/stderr")"
+rmdir "$entry"
+
 # The desktop entry's actions, their Exec lines with this build's program.
 action_exec() {
     sed -n "/^\[Desktop Action $1\]/,/^\[/s/^Exec=toriv //p" "$desktop"

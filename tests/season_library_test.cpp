@@ -563,6 +563,22 @@ TEST_F(SeasonLibraryTest, ABadFileIsToldOncePerChange)
     EXPECT_EQ(reports_.size(), 2u);
 }
 
+// A season folder that is not a folder, or cannot be listed, is told once;
+// the other folders still count.
+TEST_F(SeasonLibraryTest, AFolderThatIsNoFolderIsToldOnce)
+{
+    put(user_ / "good.ics", weekend_file(2026y / October / 9, "Japanese Grand Prix"));
+    fs::remove_all(system_);
+    put(system_, "a file where the folder should be\n");
+    auto lib = library();
+    EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 11}), DayKind::race);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], "toriv: " + system_.string() +
+                               ": the season folder is not a folder (remove it), so no season in it is read");
+    lib.load();
+    EXPECT_EQ(reports_.size(), 1u);
+}
+
 // What was read is kept in the cache and taken from it while the file is
 // the same; a damaged cache is read around; without season files nothing
 // is written at all.
@@ -590,6 +606,102 @@ TEST_F(SeasonLibraryTest, TheCacheStandsInForUnchangedFiles)
     for (const std::string &damaged : {std::string("garbage"), text.substr(0, text.size() / 2), std::string()}) {
         std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
         EXPECT_EQ(library(cache).load().kind_on(sys_days{2026y / October / 9}), DayKind::free_practice);
+    }
+}
+
+// Damage that keeps the cache's shape fails the check over its entry: what
+// the damaged entry said is never shown, its file is read again and the
+// cache written anew as it was, while the other file's entry still stands
+// in for its file where the entry's frame is whole.
+TEST_F(SeasonLibraryTest, DamageThatKeepsTheCachesShapeIsReadAgain)
+{
+    const auto event = [](const std::string &summary, sys_seconds at) {
+        const year_month_day d{floor<days>(at)};
+        const hh_mm_ss t{at - floor<days>(at)};
+        char time[16];
+        std::snprintf(time, sizeof time, "T%02d%02d00Z", static_cast<int>(t.hours().count()),
+                      static_cast<int>(t.minutes().count()));
+        return "BEGIN:VEVENT\r\nUID:" + summary.substr(4, 4) + ics_date(d) + "@test\r\nDTSTAMP:20260101T000000Z\r\n" +
+               "DTSTART:" + ics_date(d) + time + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+    };
+    const sys_seconds race_2026 = sys_days{2026y / October / 11} + hours{5};
+    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+    put(user_ / "2026-2027.ics",
+        head + event("F1: FP2 (Japanese Grand Prix)", sys_days{2026y / October / 9} + hours{6}) +
+            event("F1: Grand Prix (Japanese Grand Prix)", race_2026) +
+            event("F1: FP1 (Australian Grand Prix)", sys_days{2027y / March / 12} + hours{1} + minutes{30}) +
+            event("F1: Grand Prix (Australian Grand Prix)", sys_days{2027y / March / 14} + hours{4}) +
+            "END:VCALENDAR\r\n");
+    put(user_ / "2025.ics", weekend_file(2025y / April / 4, "Japanese Grand Prix"), 50);
+    const std::vector<std::string> truth = picture(library().load());
+    const fs::path cache = root_ / "cache/seasons.cache";
+    library(cache).load();
+    std::ifstream in(cache, std::ios::binary);
+    const std::string pristine{std::istreambuf_iterator<char>(in), {}};
+
+    // Where a section's line ("2026 <length>") and its text are.
+    const auto section = [&](const std::string &text, int year) {
+        const std::size_t line = text.find("\n" + std::to_string(year) + " ") + 1;
+        const std::size_t length_at = text.find(' ', line) + 1, text_at = text.find('\n', length_at) + 1;
+        return std::pair{line, text_at + std::stoul(text.substr(length_at, text_at - length_at)) + 1};
+    };
+    const auto section_text = [&](const std::string &text, int year) {
+        const auto [from, to] = section(text, year);
+        return text.substr(from, to - from);
+    };
+    const auto replaced = [](std::string text, const std::string &from, const std::string &to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    std::string forged = "20000\n";
+    for (int i = 0; i < 20'000; ++i)
+        forged += "17\nForged Grand Prix\n1\n8 Z " + std::to_string(1'900'000'000 + i * 600) + "\n";
+    forged += "0\n";
+    const std::string race = std::to_string(race_2026.time_since_epoch().count());
+
+    struct Damage {
+        const char *name;
+        std::function<std::string(const std::string &)> damage;
+    };
+    const Damage damages[] = {
+        {"a year relabelled", [&](const std::string &t) { return replaced(t, "\n2026 ", "\n0001 "); }},
+        {"a bit: a second practice becomes a sprint",
+         [&](const std::string &t) { return replaced(t, "\n3 Z ", "\n7 Z "); }},
+        {"a digit of a race's time",
+         [&](const std::string &t) { return replaced(t, race, std::to_string(std::stoll(race) - 1000)); }},
+        {"sections swapped",
+         [&](const std::string &t) {
+             const auto a = section(t, 2026), b = section(t, 2027);
+             const std::string first = section_text(t, 2026), second = section_text(t, 2027);
+             return t.substr(0, a.first) + "2026" + second.substr(4) + t.substr(a.second, b.first - a.second) +
+                    "2027" + first.substr(4) + t.substr(b.second);
+         }},
+        {"a section duplicated",
+         [&](const std::string &t) {
+             const auto a = section(t, 2026);
+             return t.substr(0, a.first) + "2026" + section_text(t, 2027).substr(4) + t.substr(a.second);
+         }},
+        {"a forged section of 20,000 Grands Prix",
+         [&](const std::string &t) {
+             const auto b = section(t, 2027);
+             std::string forged_section = "2030 ";
+             put_string(forged_section, forged);
+             return replaced(t.substr(0, b.second) + forged_section + t.substr(b.second), "\n0 2\n2026 ",
+                             "\n0 3\n2026 ");
+         }},
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.name);
+        const std::string damaged = d.damage(pristine);
+        ASSERT_FALSE(damaged.empty());
+        ASSERT_NE(damaged, pristine);
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
+        auto damaged_library = library(cache);
+        EXPECT_EQ(picture(damaged_library.load()), truth);
+        EXPECT_GE(damaged_library.files_parsed(), 1u);
+        std::ifstream again(cache, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(again), {}) == pristine)
+            << "the cache was not rewritten";
     }
 }
 

@@ -1,11 +1,14 @@
+#include "seasons/season_years.h"
 #include "seasons/seasons.h"
 #include "tests/lib/file_sessions.h"
 #include "tests/lib/time_zone.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,57 @@ TEST(Seasons, ALowerFileKeepsTheSessionsTheBetterOneDoesNotSpeakOf)
         EXPECT_EQ(shown, c.shown);
         ASSERT_EQ(seasons.grands_prix().size(), 1u);
         EXPECT_EQ(seasons.grands_prix()[0].name, "日本GP");
+    }
+}
+
+// A Grand Prix over New Year in two files, the better one in UTC, the lower
+// one all-day from 30 December: in Tokyo their first local days fall in two
+// years, yet they share 1 January and are one Grand Prix, with one race, in
+// every zone; and so when the calendar places a month at a time.
+TEST(Seasons, AGrandPrixOverNewYearIsOneWhicheverYearItBeginsIn)
+{
+    const sys_days eve = 2026y / December / 31;
+    const SeasonFile better{
+        {{"Abu Dhabi Grand Prix",
+          {at(eve + hours{22}, Session::practice1), at(eve + days{1} + hours{22}, Session::qualifying),
+           at(eve + days{2} + hours{22}, Session::race)}}},
+        {},
+        {}};
+    const SeasonFile lower{
+        {{"Abu Dhabi Grand Prix",
+          {on(2026y / December / 30, Session::practice), on(2026y / December / 31, Session::qualifying),
+           on(2027y / January / 1, Session::race)}}},
+        {},
+        {}};
+    const SeasonFile files[] = {better, lower};
+    struct Row {
+        const char *tz;
+        sys_days first, last;
+    };
+    const Row rows[] = {{"Asia/Tokyo", 2027y / January / 1, 2027y / January / 3},
+                        {"Europe/London", eve, 2027y / January / 2},
+                        {"America/Los_Angeles", eve, 2027y / January / 2}};
+    const auto races = [](const Seasons &seasons) {
+        int count = 0;
+        for (sys_days d = sys_days{2026y / December / 20}; d <= sys_days{2027y / January / 10}; d += days{1})
+            count += seasons.kind_on(d) == DayKind::race;
+        return count;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.tz);
+        Zone zone(row.tz);
+        const Seasons all = Seasons::from_files(files);
+        ASSERT_EQ(all.grands_prix().size(), 1u);
+        EXPECT_EQ(all.grands_prix()[0].first, row.first);
+        EXPECT_EQ(all.grands_prix()[0].last, row.last);
+        EXPECT_EQ(races(all), 1);
+        // A month at a time, January first, as the calendar shows them.
+        SeasonYears years(
+            {std::make_shared<SectionedSeasonFile>(better), std::make_shared<SectionedSeasonFile>(lower)});
+        years.covering(2027y / January / 1, 2027y / January / 31);
+        const Seasons &placed = years.covering(2026y / December / 1, 2026y / December / 31);
+        EXPECT_TRUE(std::ranges::equal(placed.grands_prix(), all.grands_prix()));
+        EXPECT_EQ(races(placed), 1);
     }
 }
 

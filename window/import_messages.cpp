@@ -43,17 +43,22 @@ ImportProblem refused_problem(const fs::path &file, const Reason &reason, const 
                 .arg(from_path(file.filename()), QString::fromStdString(japanese_refusal(reason, skipped)))};
 }
 
-ImportProblem not_stored_problem(const fs::path &file, const fs::path &folder, std::error_code error,
-                                 const std::string &what)
+ImportProblem not_stored_problem(const fs::path &file, const fs::path &folder, const SeasonStored &stored)
 {
     const QString name = from_path(file.filename());
     const std::string where =
         folder.empty() ? std::string("there is no season folder (") + no_user_folder_reason(&UserFolders::data) + ")"
-                       : "the season folder " + folder.string() + " " + what + " (" + error.message() + ")";
-    const QString why = folder.empty()
-                            ? QStringLiteral("%1 を保存できませんでした (シーズンのフォルダがありません)").arg(name)
-                            : QStringLiteral("%1 をシーズンのフォルダ %2 に保存できませんでした (%3)")
-                                  .arg(name, from_path(folder), japanese_error(error));
+                       : english_store_failure(folder, stored);
+    QString why;
+    if (folder.empty())
+        why = QStringLiteral("%1 を保存できませんでした (シーズンのフォルダがありません)").arg(name);
+    else if (!stored.lock.empty())
+        why = QStringLiteral("%1 を保存できませんでした (シーズンのフォルダのロック %2 "
+                             "が通常のファイルではありません。削除してください)")
+                  .arg(name, from_path(stored.lock));
+    else
+        why = QStringLiteral("%1 をシーズンのフォルダ %2 に保存できませんでした (%3)")
+                  .arg(name, from_path(folder), japanese_error(stored.error));
     return {problem_line(file, "not stored: " + where + "; shown until the window closes"),
             why + QStringLiteral("。このウィンドウを閉じるまで表示します")};
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "seasons/season_file.h"
+#include "seasons/season_folder_store.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ ImportProblem refused_problem(const std::filesystem::path &file, const Reason &r
 // A usable file the folder could not take (folder empty: there is none),
 // shown for this run only.
 ImportProblem not_stored_problem(const std::filesystem::path &file, const std::filesystem::path &folder,
-                                 std::error_code error, const std::string &what);
+                                 const SeasonStored &stored);
 
 // A file added with events left out; nothing to say when none was.
 std::optional<ImportProblem> skipped_problem(const std::filesystem::path &file, const SeasonFile &read);

@@ -122,7 +122,15 @@ bool write_position_file(const QString &path, PlaceTwips place)
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return !write_whole_file(followed(to_path(path)), format_position(place));
+    const std::filesystem::path given = to_path(path);
+    const std::filesystem::path target = followed(given);
+    // A link is followed only to a regular file (or to none yet): a device,
+    // a named pipe or a socket at its end would be replaced by the file.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
+    if (target != given && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return false;
+    return !write_whole_file(target, format_position(place));
 }
 
 } // namespace toriv

@@ -15,7 +15,9 @@
 // A write replaces the whole file at once (files/whole_file.h), so a crash
 // or a full disk never leaves it empty or cut short. A symbolic link at the
 // path is followed to the file it names, which is replaced in its own
-// folder: the link stays, and its target's mode is never changed.
+// folder: the link stays, and its target's mode is never changed. A link to
+// what is not a regular file (a folder, a device, a named pipe, a socket)
+// is never written through: the write fails and leaves both as they were.
 #pragma once
 
 #include "position_format.h"

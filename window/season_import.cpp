@@ -71,10 +71,14 @@ SeasonImport import_season_files(std::span<const fs::path> files, const fs::path
         if (folder.empty())
             store.error = std::make_error_code(std::errc::no_such_file_or_directory);
         else
-            store =
-                store_in_season_folder(bytes, folder, name_in_folder(folder, file, stored.name), StoredRank::newest);
+            // The name is chosen under the folder's lock: another import
+            // between the choice and the write would otherwise be replaced
+            // by a file that does not cover it.
+            store = store_in_season_folder(
+                bytes, folder, [&](const fs::path &at) { return name_in_folder(at, file, stored.name); },
+                StoredRank::newest);
         if (store.outcome == SeasonStored::Outcome::failed) {
-            import.problems.push_back(not_stored_problem(path, folder, store.error, store.what));
+            import.problems.push_back(not_stored_problem(path, folder, store));
             import.unstored.insert(import.unstored.begin(), file);
         }
         added.push_back(std::move(file));

@@ -26,12 +26,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using test_support::as_nobody;
 using test_support::in_child;
 
 const fs::path season_files = TORIV_SEASON_FILES;
@@ -323,7 +326,15 @@ TEST(FileFaults, AFifoIsNeverWaitedFor)
              std::string report;
              const CopyResult stored = store_feed_copy("new", top / "seasons", feed_copy);
              CHILD_CHECK(stored.outcome == CopyStored::failed);
-             CHILD_CHECK(stored.why.ends_with("cannot be written (not a regular file)"));
+             CHILD_CHECK(stored.why == "the season folder's lock " + (top / "seasons/.import.lock").string() +
+                                           " is not a regular file, so nothing can be stored there: remove it");
+             // An import says the same, and in the window names the lock.
+             const fs::path file = season_files / "utc_2026.ics";
+             const SeasonImport import = import_season_files({&file, 1}, top / "seasons", today);
+             CHILD_CHECK(import.problems.size() == 1 &&
+                         import.problems[0].line.find(stored.why) != std::string::npos);
+             CHILD_CHECK(import.problems.size() == 1 && import.problems[0].message.contains(QFile::decodeName(
+                                                            (top / "seasons/.import.lock").c_str())));
              return report;
          }},
         {"the season cache", "cache/seasons.cache",
@@ -410,6 +421,37 @@ TEST(FileFaults, ALinkIsReplacedNeverWrittenThrough)
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     }
     umask(saved_umask);
+}
+
+// A record that cannot be read (its mode 000) may hold every feed: a
+// change is refused with the system's reason, and the record stays as it
+// was, never replaced by the change made to none.
+TEST(FileFaults, AnUnreadableRecordIsNeverReplaced)
+{
+    Scratch scratch;
+    const fs::path config = scratch.path() / "config";
+    fs::create_directories(config);
+    fs::permissions(scratch.path(), fs::perms::all);
+    fs::permissions(config, fs::perms::all);
+    const fs::path record = config / "feeds.txt";
+    ASSERT_TRUE(change_feed_record(record, [](auto &all) { all = feeds(2, "mine"); }));
+    const std::string before = read_bytes(record);
+    fs::permissions(record, fs::perms::none);
+    EXPECT_EQ(as_nobody([&] {
+                  std::string report;
+                  std::error_code why;
+                  CHILD_CHECK(!change_feed_record(
+                      record, [](auto &all) { all.push_back(feeds(3, "third").back()); }, &why));
+                  CHILD_CHECK(why == std::errc::permission_denied);
+                  std::error_code unreadable;
+                  CHILD_CHECK(read_feed_record(record, &unreadable).empty());
+                  CHILD_CHECK(unreadable == std::errc::permission_denied);
+                  return report;
+              }),
+              "");
+    fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_bytes(record), before);
+    EXPECT_EQ(read_feed_record(record).size(), 2u);
 }
 
 // A file held as a write under way holds its temporary file: locked, in a
@@ -518,6 +560,77 @@ TEST(FileFaults, KilledStoresLeaveOneWholeCopy)
     RecordProperty("left_by_the_kills", static_cast<int>(entries(folder).size()) - 1);
     EXPECT_NE(store_feed_copy("last", folder, feed_copy).outcome, CopyStored::failed);
     EXPECT_EQ(entries(folder), std::set<std::string>{feed_copy});
+}
+
+// A season file of the 2031 Grands Prix named, a race each, a week apart.
+std::string season_2031(std::span<const char *const> names)
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//toriv tests//EN\r\n";
+    sys_days day = sys_days{2031y / March / 2d};
+    for (const char *name : names) {
+        const year_month_day ymd{day};
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        text += std::string("BEGIN:VEVENT\r\nUID:") + date + "-race@toriv.test\r\nDTSTAMP:20310101T000000Z\r\n" +
+                "DTSTART:" + date + "T130000Z\r\nDTEND:" + date + "T150000Z\r\nSUMMARY:F1: Grand Prix (" + name +
+                ")\r\nEND:VEVENT\r\n";
+        day += days{7};
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// Two imports at the same moment, a whole season and a file of six of its
+// races, which would replace each other's "2031.ics": whichever stores
+// last, the whole season stays in the folder, and neither says anything
+// failed.
+TEST(FileFaults, TwoImportsAtOnceKeepTheWholeSeason)
+{
+    static constexpr const char *names[] = {
+        "Australian Grand Prix",    "Chinese Grand Prix",   "Japanese Grand Prix",       "Bahrain Grand Prix",
+        "Saudi Arabian Grand Prix", "Miami Grand Prix",     "Emilia Romagna Grand Prix", "Monaco Grand Prix",
+        "Spanish Grand Prix",       "Canadian Grand Prix",  "Austrian Grand Prix",       "British Grand Prix",
+        "Belgian Grand Prix",       "Hungarian Grand Prix", "Dutch Grand Prix",          "Italian Grand Prix",
+        "Azerbaijan Grand Prix",    "Singapore Grand Prix", "United States Grand Prix",  "Mexico City Grand Prix",
+        "Sao Paulo Grand Prix",     "Las Vegas Grand Prix", "Qatar Grand Prix",          "Abu Dhabi Grand Prix",
+    };
+    Scratch scratch;
+    const fs::path whole = scratch.path() / "whole2031.ics", part = scratch.path() / "part2031.ics";
+    const std::string whole_bytes = season_2031(names);
+    write_bytes(whole, whole_bytes);
+    write_bytes(part, season_2031(std::span(names).first(6)));
+    ASSERT_EQ(stored_season_name(read_season_file_at(whole)), "2031.ics");
+    ASSERT_EQ(stored_season_name(read_season_file_at(part)), "2031.ics");
+
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path folder = scratch.path() / ("seasons-" + std::to_string(round));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t importers[2];
+        for (int i = 0; i < 2; ++i) {
+            importers[i] = fork();
+            ASSERT_GE(importers[i], 0);
+            if (importers[i] == 0) {
+                close(go[1]);
+                char c;
+                while (read(go[0], &c, 1) > 0) { } // both start when the pipe closes
+                const fs::path &file = (i + round) % 2 ? whole : part;
+                _exit(import_season_files({&file, 1}, folder, today).problems.empty() ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (const pid_t importer : importers) {
+            int status = 0;
+            waitpid(importer, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        bool kept = false;
+        for (const std::string &name : entries(folder))
+            kept = kept || read_bytes(folder / name) == whole_bytes;
+        ASSERT_TRUE(kept) << "the folder holds only the six races";
+    }
 }
 
 // The lock between processes: another process waits while it is held, and

@@ -40,7 +40,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,39 @@ TEST(PositionFaults, WhatStandsAtThePath)
          [](const QDir &d) {
              EXPECT_TRUE(QFileInfo(d.filePath("ichi.txt")).isSymLink());
              EXPECT_TRUE(entries(d.filePath("folder")).empty());
+         }},
+        // A link to what is not a regular file is never followed by a write:
+        // a device or a named pipe would be replaced by a plain file.
+        {"a link to a named pipe",
+         [](const QDir &d) {
+             mkfifo(QFile::encodeName(d.filePath("pipe")).constData(), 0644);
+             QFile::link("pipe", d.filePath("ichi.txt"));
+         },
+         std::nullopt, false, "config",
+         [](const QDir &d) {
+             EXPECT_TRUE(QFileInfo(d.filePath("ichi.txt")).isSymLink());
+             struct stat pipe { };
+             EXPECT_EQ(lstat(QFile::encodeName(d.filePath("pipe")).constData(), &pipe), 0);
+             EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+         }},
+        {"a link through a link to a socket",
+         [](const QDir &d) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const QByteArray name = QFile::encodeName(d.filePath("socket"));
+             std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+             bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+             close(fd);
+             QFile::link("socket", d.filePath("between"));
+             QFile::link("between", d.filePath("ichi.txt"));
+         },
+         std::nullopt, false, "config",
+         [](const QDir &d) {
+             EXPECT_TRUE(QFileInfo(d.filePath("ichi.txt")).isSymLink());
+             struct stat socket { };
+             EXPECT_EQ(lstat(QFile::encodeName(d.filePath("socket")).constData(), &socket), 0);
+             EXPECT_TRUE(S_ISSOCK(socket.st_mode));
          }},
         // The next two are replaced by a plain file if ever written.
         {"a link to itself", [](const QDir &d) { QFile::link("ichi.txt", d.filePath("ichi.txt")); }, std::nullopt,
