@@ -46,8 +46,11 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
       now_(std::move(now)),
       notifier_(bus, {[this](sys_seconds due) { shown(due); },
                       [this](const PlannedSession &session) {
-                          snoozed_.emplace_back(snoozed_until(session, now_()), session);
-                          replan();
+                          // Once its session starts, there is nothing to put off.
+                          if (const sys_seconds now = now_(); snooze_offered(session, now)) {
+                              snoozed_.push_back({snoozed_until(session, now), session});
+                              replan();
+                          }
                       },
                       [this](const QString &token) { open_window(token); }}),
       seasons_watch_(folders, [this] { replan(); })
@@ -165,26 +168,21 @@ void Companion::replan()
     compare_week(sessions, settings, now, zone_moved ? Changes::untold : Changes::told);
 
     std::optional<sys_seconds> next;
-    for (const Reminder &reminder : plan_reminders(sessions, settings, now, later(last_shown_, attempted_))) {
+    for (const Reminder &reminder :
+         plan_reminders(sessions, settings, now, later(last_shown_, attempted_), snoozed_)) {
         if (reminder.at > now) {
             next = reminder.at;
             break;
         }
-        attempted_ = later(attempted_, reminder.due);
-        notifier_.remind(reminder_text(reminder.session, now, offset), reminder);
+        if (!reminder.snoozed)
+            attempted_ = later(attempted_, reminder.due);
+        notifier_.remind(reminder_text(reminder.session, now, offset), reminder,
+                         snooze_offered(reminder.session, now));
     }
-    std::erase_if(snoozed_, [&](const auto &snoozed) {
-        // A session moved or cancelled since is reminded of by the plan, or not at all.
-        if (std::ranges::find(sessions, snoozed.second) == sessions.end())
-            return true;
-        if (snoozed.first > now)
-            return false;
-        const Reminder again{now, snoozed.second.start - settings.lead, snoozed.second};
-        notifier_.remind(reminder_text(snoozed.second, now, offset), again);
-        return true;
+    // Shown now, or dropped: its session gone, or started while nothing ran.
+    std::erase_if(snoozed_, [&](const Snooze &snooze) {
+        return snooze.until <= now || std::ranges::find(sessions, snooze.session) == sessions.end();
     });
-    for (const auto &snoozed : snoozed_)
-        next = next ? std::min(*next, snoozed.first) : snoozed.first;
 
     if (fetch_.state() == QProcess::NotRunning) {
         if (const auto feeds = feeds_due(now)) {

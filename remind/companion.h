@@ -75,7 +75,7 @@ private:
     QFileSystemWatcher settings_watch_;
     std::optional<std::chrono::sys_seconds> last_shown_; // as on disk
     std::optional<std::chrono::sys_seconds> attempted_;  // tried, shown or not
-    std::vector<std::pair<std::chrono::sys_seconds, PlannedSession>> snoozed_;
+    std::vector<Snooze> snoozed_;
     std::optional<std::chrono::sys_seconds> armed_;
     bool ending_ = false;
     bool zone_read_ = false; // once read, a new zone is news

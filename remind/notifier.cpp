@@ -58,9 +58,9 @@ void Notifier::notify(const NotificationText &text, const QString &category, boo
     });
 }
 
-void Notifier::remind(const NotificationText &text, const Reminder &reminder)
+void Notifier::remind(const NotificationText &text, const Reminder &reminder, bool snoozable)
 {
-    notify(text, QStringLiteral("x-toriv.session"), true, [this, reminder](uint id) {
+    notify(text, QStringLiteral("x-toriv.session"), snoozable, [this, reminder](uint id) {
         reminders_[id] = reminder.session;
         handlers_.shown(reminder.due);
     });

@@ -130,7 +130,8 @@ bool reminded_of(Session session, ReminderKinds kinds)
 }
 
 std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
-                                     sys_seconds now, std::optional<sys_seconds> last_shown)
+                                     sys_seconds now, std::optional<sys_seconds> last_shown,
+                                     std::span<const Snooze> snoozed)
 {
     std::vector<Reminder> reminders;
     if (!settings.on)
@@ -143,9 +144,19 @@ std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, c
             continue;
         reminders.push_back({std::max(due, now), due, session});
     }
+    for (const Snooze &snooze : snoozed) {
+        // A session moved or cancelled since is reminded of by the plan, or
+        // not at all; one that has started is never spoiled.
+        if (!reminded_of(snooze.session.session, settings.kinds) ||
+            std::ranges::find(sessions, snooze.session) == sessions.end() ||
+            now > snooze.session.start + starting_now)
+            continue;
+        reminders.push_back(
+            {std::max(snooze.until, now), snooze.session.start - settings.lead, snooze.session, true});
+    }
     std::ranges::sort(reminders, [](const Reminder &a, const Reminder &b) {
-        return std::tie(a.at, a.session.start, a.session.grand_prix, a.session.session) <
-               std::tie(b.at, b.session.start, b.session.grand_prix, b.session.session);
+        return std::tie(a.at, a.session.start, a.session.grand_prix, a.session.session, a.snoozed) <
+               std::tie(b.at, b.session.start, b.session.grand_prix, b.session.session, b.snoozed);
     });
     return reminders;
 }
@@ -153,6 +164,11 @@ std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, c
 sys_seconds snoozed_until(const PlannedSession &session, sys_seconds now)
 {
     return std::min(now + snooze_time, std::max(session.start, now));
+}
+
+bool snooze_offered(const PlannedSession &session, sys_seconds now)
+{
+    return session.start > now;
 }
 
 seconds process_zone_offset(sys_seconds at)

@@ -69,20 +69,38 @@ struct Reminder {
     std::chrono::sys_seconds at;  // when to show it: its due instant, or now when late
     std::chrono::sys_seconds due; // its session's start less the lead
     PlannedSession session;
+    bool snoozed = false; // a reminder put off, shown again
     friend bool operator==(const Reminder &, const Reminder &) = default;
 };
 
-// The reminders still to show, by the instant to show them: those of the
-// chosen sessions due after last_shown whose sessions have not started by
-// now. None while the settings are off.
-std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
-                                     std::chrono::sys_seconds now,
-                                     std::optional<std::chrono::sys_seconds> last_shown);
+// A reminder put off (its 「5分後」 button) until an instant.
+struct Snooze {
+    std::chrono::sys_seconds until;
+    PlannedSession session;
+    friend bool operator==(const Snooze &, const Snooze &) = default;
+};
 
 // A reminder put off from now: five minutes later, or at the session's
 // start if that is sooner.
 inline constexpr std::chrono::minutes snooze_time{5};
 std::chrono::sys_seconds snoozed_until(const PlannedSession &session, std::chrono::sys_seconds now);
+
+// How late a reminder put off until its session's start may still come:
+// the wake-up at that instant, a moment late on a busy machine. Any later
+// (the machine asleep through the start) it is dropped.
+inline constexpr std::chrono::seconds starting_now{2};
+
+// The reminders still to show, by the instant to show them: those of the
+// chosen sessions due after last_shown whose sessions have not started by
+// now, and those put off (snoozed) whose sessions are still there and have
+// not started, or start this moment. None while the settings are off.
+std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
+                                     std::chrono::sys_seconds now, std::optional<std::chrono::sys_seconds> last_shown,
+                                     std::span<const Snooze> snoozed = {});
+
+// Whether a reminder shown now offers 「5分後」: not once its session starts
+// (「…が始まります」), where putting it off would only show it again.
+bool snooze_offered(const PlannedSession &session, std::chrono::sys_seconds now);
 
 // The local zone at an instant: its offset from UTC there (daylight saving
 // included). The caller reads the zone anew whenever it wakes.

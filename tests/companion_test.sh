@@ -13,7 +13,10 @@
 #  - a click opens the calendar with the server's activation token; 「5分後」
 #    shows the reminder again, here at the session's start, sooner, and in
 #    the zone of that moment: the zone file TZ names is replaced meanwhile,
-#    TZ itself unchanged, as a new /etc/localtime is;
+#    TZ itself unchanged, as a new /etc/localtime is; shown as its session
+#    starts, it offers no 「5分後」; one put off until its session's start
+#    while the companion is stopped through it (SIGSTOP, as a suspend) never
+#    comes;
 #  - a season folder removed while running changes nothing;
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
@@ -107,11 +110,12 @@ got=0
 [ "$got" -eq 0 ] && grep -qF "the reminders are off" "$work/stderr" || fail "reminders off: status $got"
 echo "ok: reminders off: it says so and ends"
 
-# Qualifying 64 s from now and the race 11 s later: reminders due in 4 s
-# and in 15 s.
+# Qualifying 64 s from now, the race 11 s later and sprint qualifying 5 s
+# after that: reminders due in 4 s, 15 s and 20 s.
 start=$(date +%s)
 q=$((start + 64))
 r=$((start + 75))
+sq=$((start + 80))
 mkdir -p "$work/data/toriv/seasons" "$work/state/toriv"
 cat >"$work/data/toriv/seasons/next.ics" <<ICS
 BEGIN:VCALENDAR
@@ -128,6 +132,12 @@ UID:r@toriv.test
 DTSTAMP:20260101T000000Z
 DTSTART:$(date -u -d "@$r" +%Y%m%dT%H%M%SZ)
 SUMMARY:F1: Grand Prix (Japanese Grand Prix)
+END:VEVENT
+BEGIN:VEVENT
+UID:sq@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d "@$sq" +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Sprint Qualifying (Japanese Grand Prix)
 END:VEVENT
 BEGIN:VEVENT
 UID:s@toriv.test
@@ -180,6 +190,9 @@ wait_for 5 "$work/opened" "token=token-from-the-server"
 echo "ok: a click opens the calendar with the server's token"
 
 server_says ActionInvoked 1 snooze
+# Sprint qualifying's reminder, put off too: until its start.
+wait_for 10 "$work/mock.log" '"スプリント予選まであと1分"'
+server_says ActionInvoked 2 snooze
 # Moved to New York meanwhile: the reminder's words follow.
 ln -s /usr/share/zoneinfo/America/New_York "$work/zone.new"
 mv -T "$work/zone.new" "$work/zone"
@@ -191,7 +204,14 @@ now=$(date +%s)
 [ "$now" -ge "$r" ] && [ "$now" -le $((r + 3)) ] || fail "the snoozed reminder came at $now, not at $r"
 grep -qF "\"決勝が始まります\" \"日本ＧＰ　決勝 $race_time_there\"" "$work/mock.log" ||
     fail "the snoozed reminder not in the new zone's time, $race_time_there"
-echo "ok: 「5分後」 reminds again, at the session's start, in the zone of that moment ($race_time_there)"
+grep -F '"決勝が始まります"' "$work/mock.log" | grep -qvF '"snooze"' || fail "「5分後」 offered as the race starts"
+echo "ok: 「5分後」 reminds again, at the session's start, in the zone of that moment ($race_time_there), with no 「5分後」"
+
+# Suspended through sprint qualifying's start: its reminder put off until
+# then is not shown on waking.
+kill -STOP "$(companion_pid)"
+while [ "$(date +%s)" -le $((sq + 2)) ]; do sleep 0.2; done
+kill -CONT "$(companion_pid)"
 
 # The sprint two days ahead moved by an hour, then its season removed.
 old_time="$(date -d "@$((start + 2 * 86400))" +%H:%M)"
@@ -201,6 +221,8 @@ sed "s/^DTSTART:$(date -u -d "@$((start + 2 * 86400))" +%Y%m%dT%H%M%SZ)/DTSTART:
 mv "$work/moved.ics" "$work/data/toriv/seasons/next.ics"
 wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントの時刻が変わりました $old_time → $new_time"
 echo "ok: a moved session is told: $old_time → $new_time"
+! grep -qF '"スプリント予選が始まります"' "$work/mock.log" || fail "a reminder put off came after its session started"
+echo "ok: a reminder put off until its session's start, suspended through it: not shown"
 rm -rf "$work/data/toriv/seasons"
 wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントが中止になりました"
 [ -n "$(companion_pid)" ] || fail "the companion ended when its season folder was removed"

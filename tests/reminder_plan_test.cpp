@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toriv {
@@ -113,6 +114,12 @@ struct Row {
     const char *planned_at = nullptr;
     const char *changes = "";
     bool every = false; // first holds every reminder to come
+    // Reminders put off (「5分後」): until when, and their session's start and kind.
+    struct Snoozed {
+        const char *until, *start;
+        Session session;
+    };
+    std::vector<Snoozed> snoozed = {};
 };
 
 // clang-format off
@@ -195,6 +202,24 @@ const Row rows[] = {
      {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
       {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
      {shipped(japan)}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 15:00 → 16:00"},
+    {"put off five minutes: shown again then", {file({japan})}, main30, "2026-03-28T05:31:00Z",
+     "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:35:00Z", "予選まであと25分", "日本ＧＰ　予選 15:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T05:35:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off until its session's start, woken then: it starts", {file({japan})}, main30, "2026-03-28T06:00:00Z",
+     "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:00:00Z", "予選が始まります", "日本ＧＰ　予選 15:00"}},
+     {}, nullptr, "", false, {{"2026-03-28T06:00:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off until its session's start, the machine asleep through it: nothing", {file({japan})}, main30,
+     "2026-03-28T06:02:00Z", "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T06:00:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off, then its session moved: the plan reminds of it, once", {file({japan_moved})}, main30,
+     "2026-03-28T05:31:00Z", "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T05:35:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
     {"off: nothing", {file({japan})}, {false, minutes{30}, ReminderKinds::main}, "2026-03-26T00:00:00Z", nullptr,
      "Asia/Tokyo", "Asia/Tokyo", {}},
 };
@@ -221,7 +246,10 @@ TEST(ReminderPlan, Table)
         }
         const std::optional<sys_seconds> last_shown =
             row.last_shown ? std::optional(utc(row.last_shown)) : std::nullopt;
-        const std::vector<Reminder> reminders = plan_reminders(sessions, row.settings, now, last_shown);
+        std::vector<Snooze> snoozed;
+        for (const Row::Snoozed &s : row.snoozed)
+            snoozed.push_back({utc(s.until), {utc(s.start), s.session, "日本ＧＰ"}});
+        const std::vector<Reminder> reminders = plan_reminders(sessions, row.settings, now, last_shown, snoozed);
 
         const tests::Zone zone(row.show_zone);
         if (row.first.empty()) {
@@ -237,6 +265,9 @@ TEST(ReminderPlan, Table)
             const NotificationText text = reminder_text(reminders[i].session, reminders[i].at, process_zone_offset);
             EXPECT_EQ(text.summary, row.first[i].summary);
             EXPECT_EQ(text.body, row.first[i].body);
+            // No 「5分後」 once it starts: it would only come back at once.
+            EXPECT_EQ(snooze_offered(reminders[i].session, reminders[i].at),
+                      std::string_view(row.first[i].summary).find("まであと") != std::string_view::npos);
         }
         if (before) {
             const auto changes = schedule_changes(*before, sessions, row.settings, now);
