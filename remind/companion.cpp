@@ -206,22 +206,40 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
     const std::filesystem::path file = week_plan_file();
     if (file.empty())
         return;
-    std::optional<WeekPlan> before;
-    if (const auto text = read_small_file(file)) {
-        before = parse_week_plan(*text);
-        if (!before)
-            complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
+    // What was told this run, whatever the disk took; else what the last run
+    // left.
+    std::optional<WeekPlan> before = week_told_;
+    if (!before) {
+        if (const auto text = read_small_file(file)) {
+            before = parse_week_plan(*text);
+            if (!before)
+                complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
+        }
+        week_on_disk_ = before;
     }
     if (before && changes_are == Changes::told) {
         const std::vector<ScheduleChange> changes = schedule_changes(*before, sessions, settings, now);
         if (!changes.empty())
             notifier_.tell_changes(change_text(changes, process_zone_offset));
     }
-    const WeekPlan plan = week_plan(sessions, now);
-    if (before && before->sessions == plan.sessions && now - before->made < days{1})
+    WeekPlan plan = week_plan(sessions, now);
+    week_told_ = plan;
+    if (week_on_disk_ && week_on_disk_->sessions == plan.sessions && now - week_on_disk_->made < days{1})
         return;
-    if (const std::string failed = write_small_file(file, format_week_plan(plan)); !failed.empty())
-        complain(failed);
+    if (written(file, write_small_file(file, format_week_plan(plan))))
+        week_on_disk_ = std::move(plan);
+}
+
+bool Companion::written(const std::filesystem::path &file, const std::string &failed)
+{
+    // Said once, however often it fails after: the next success says nothing either.
+    if (failed.empty()) {
+        unwritable_.erase(file);
+        return true;
+    }
+    if (unwritable_.insert(file).second)
+        complain(failed + " (said once; what was shown and told is kept while this runs)");
+    return false;
 }
 
 void Companion::shown(sys_seconds due)
@@ -229,10 +247,8 @@ void Companion::shown(sys_seconds due)
     if (last_shown_ && *last_shown_ >= due)
         return;
     last_shown_ = due;
-    if (const std::filesystem::path file = reminded_file(); !file.empty()) {
-        if (const std::string failed = write_small_file(file, format_reminded(due)); !failed.empty())
-            complain(failed);
-    }
+    if (const std::filesystem::path file = reminded_file(); !file.empty())
+        written(file, write_small_file(file, format_reminded(due)));
 }
 
 void Companion::open_window(const QString &token)

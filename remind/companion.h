@@ -32,6 +32,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace toriv {
@@ -65,6 +67,8 @@ private:
     enum class Changes : std::uint8_t { told, untold };
     void compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
                       std::chrono::sys_seconds now, Changes changes_are);
+    // Whether a state file was written; a failure is said once a file.
+    bool written(const std::filesystem::path &file, const std::string &failed);
 
     std::unique_ptr<SeasonLibrary> library_;
     std::filesystem::path window_;
@@ -77,6 +81,9 @@ private:
     std::optional<std::chrono::sys_seconds> attempted_;  // tried, shown or not
     std::vector<Snooze> snoozed_;
     std::optional<std::chrono::sys_seconds> armed_;
+    // The week as last planned (and told), and as the file holds it.
+    std::optional<WeekPlan> week_told_, week_on_disk_;
+    std::set<std::filesystem::path> unwritable_;
     bool ending_ = false;
     bool zone_read_ = false; // once read, a new zone is news
     // The feeds: the next run of toriv-fetch, never sooner than a minute

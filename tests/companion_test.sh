@@ -17,7 +17,9 @@
 #    starts, it offers no 「5分後」; one put off until its session's start
 #    while the companion is stopped through it (SIGSTOP, as a suspend) never
 #    comes;
-#  - a season folder removed while running changes nothing;
+#  - a session moved while the state folder cannot be written is told once,
+#    the failed write said once; a season folder removed while running ends
+#    nothing;
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
 #  - "toriv --reminders off" ends it and removes its autostart entry.
@@ -43,6 +45,7 @@ work="$(mktemp -d)"
 mock=
 cleanup() {
     [ -z "$mock" ] || kill "$mock" 2>/dev/null || true
+    chattr -i "$work/state/toriv" 2>/dev/null || true
     # The companion this test started (through toriv, so found by its path
     # in the test's own folder), by its id.
     left="$(pgrep -f "^$work/bin/toriv-remind" || true)"
@@ -213,7 +216,17 @@ kill -STOP "$(companion_pid)"
 while [ "$(date +%s)" -le $((sq + 2)) ]; do sleep 0.2; done
 kill -CONT "$(companion_pid)"
 
-# The sprint two days ahead moved by an hour, then its season removed.
+# The sprint two days ahead moved by an hour while the state folder cannot
+# be written (a full disk), then its season removed: the move is told once,
+# however often the companion wakes, and the failed write said once.
+state_locked=
+if [ "$(id -u)" -ne 0 ]; then
+    chmod a-w "$work/state/toriv" && state_locked=chmod
+elif chattr +i "$work/state/toriv" 2>/dev/null; then
+    state_locked=chattr # root writes anywhere, but not into an immutable folder
+else
+    echo "skipped: the state folder cannot be made unwritable here (root, and no chattr +i on this file system)"
+fi
 old_time="$(date -d "@$((start + 2 * 86400))" +%H:%M)"
 new_time="$(date -d "@$((start + 2 * 86400 + 3600))" +%H:%M)"
 sed "s/^DTSTART:$(date -u -d "@$((start + 2 * 86400))" +%Y%m%dT%H%M%SZ)/DTSTART:$(date -u -d "@$((start + 2 * 86400 + 3600))" +%Y%m%dT%H%M%SZ)/" \
@@ -223,10 +236,26 @@ wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントの時刻が変わ�
 echo "ok: a moved session is told: $old_time → $new_time"
 ! grep -qF '"スプリント予選が始まります"' "$work/mock.log" || fail "a reminder put off came after its session started"
 echo "ok: a reminder put off until its session's start, suspended through it: not shown"
+# Wake-ups: the autostart entry touched, as a desktop's list of startup
+# programs rewrites it.
+for i in 1 2 3; do
+    touch "$work/config/autostart/toriv-remind.desktop"
+    sleep 0.1
+done
 rm -rf "$work/data/toriv/seasons"
 wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントが中止になりました"
 [ -n "$(companion_pid)" ] || fail "the companion ended when its season folder was removed"
 echo "ok: a season folder removed while running: its sessions are told cancelled"
+case "$state_locked" in
+chmod) chmod u+w "$work/state/toriv" ;;
+chattr) chattr -i "$work/state/toriv" ;;
+esac
+[ "$(grep -cF "スプリントの時刻が変わりました" "$work/mock.log")" -eq 1 ] || fail "the move was told more than once"
+if [ -n "$state_locked" ]; then
+    [ "$(grep -cF "cannot write $work/state/toriv/week" "$work/stderr")" -eq 1 ] ||
+        fail "the failed write of the week's plan not said once"
+    echo "ok: the state folder unwritable: the move told once, the failed write said once"
+fi
 
 # The stand-in leaves the feed due: it is fetched again a minute later at
 # the soonest, not in a loop.
