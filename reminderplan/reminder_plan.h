@@ -31,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toriv {
@@ -45,8 +46,15 @@ struct PlannedSession {
     friend bool operator==(const PlannedSession &, const PlannedSession &) = default;
 };
 
-// The timed sessions of the seasons, by start.
+// The timed sessions of the seasons, by start, their Grands Prix named in
+// one line (one_line_name()): the names go into notifications, status bars
+// and the state files a line a session.
 std::vector<PlannedSession> planned_sessions(const Seasons &seasons);
+
+// A name with its control characters (C0, DEL, the C1 controls) and runs of
+// spaces made one space, none at either end: "Grand Prix\nof Nowhere" is
+// "Grand Prix of Nowhere".
+std::string one_line_name(std::string_view name);
 
 // Which sessions are reminded of: the main ones (qualifying, sprint
 // qualifying, sprint and race) or all, free practice too.
@@ -136,10 +144,17 @@ struct WeekPlan {
 };
 WeekPlan week_plan(std::span<const PlannedSession> sessions, std::chrono::sys_seconds now);
 
-enum class ChangeKind : std::uint8_t { moved, cancelled, added };
+// How far a session can move and stay the same session: within its
+// weekend. Further, it is another weekend's.
+inline constexpr std::chrono::days max_move{4};
+
+// moved; gone from a weekend still in the calendar (cancelled); gone with
+// its whole weekend (its file removed, a feed that no longer lists it:
+// nothing says it was called off); added.
+enum class ChangeKind : std::uint8_t { moved, cancelled, gone, added };
 struct ScheduleChange {
     ChangeKind kind;
-    PlannedSession session;               // as it is now; as it was when cancelled
+    PlannedSession session;               // as it is now; as it was when gone
     std::chrono::sys_seconds old_start{}; // when moved
     friend bool operator==(const ScheduleChange &, const ScheduleChange &) = default;
 };
@@ -147,14 +162,17 @@ struct ScheduleChange {
 // What changed among the chosen sessions of the next week since the plan
 // `before`: a session moved (to or from the next week), one planned that is
 // gone and had not started, one of the next week that `before` would have
-// held and did not. By start.
+// held and did not. A session is the same in both by its Grand Prix, kind
+// and order among that Grand Prix's sessions of that kind, moved at most
+// max_move: never one of another weekend (a Grand Prix of the same name a
+// week or a year away) and never one already run. By start.
 std::vector<ScheduleChange> schedule_changes(const WeekPlan &before, std::span<const PlannedSession> sessions,
                                              const ReminderSettings &settings, std::chrono::sys_seconds now);
 
 // 「日本ＧＰ　予選の時刻が変わりました 15:00 → 16:00」 (with the dates,
 // 「3/28(土) 15:00 → 3/29(日) 10:00」, when the day changes too), 「日本ＧＰ　予選が中止になりました」,
-// 「日本ＧＰ　予選が追加されました 3/28(土) 15:00」; the summary 「日程が変わりました」
-// and one line a change.
+// 「日本ＧＰ　予選がカレンダーからなくなりました」, 「日本ＧＰ　予選が追加されました 3/28(土) 15:00」;
+// the summary 「日程が変わりました」 and one line a change.
 NotificationText change_text(std::span<const ScheduleChange> changes, const LocalOffset &offset);
 
 } // namespace toriv

@@ -19,7 +19,7 @@
 #    comes;
 #  - a session moved while the state folder cannot be written is told once,
 #    the failed write said once; a season folder removed while running ends
-#    nothing;
+#    nothing, and its sessions are no longer in the calendar (not cancelled);
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
 #  - "toriv --reminders off" ends it and removes its autostart entry.
@@ -243,9 +243,9 @@ for i in 1 2 3; do
     sleep 0.1
 done
 rm -rf "$work/data/toriv/seasons"
-wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントが中止になりました"
+wait_for 10 "$work/mock.log" "日本ＧＰ　スプリントがカレンダーからなくなりました"
 [ -n "$(companion_pid)" ] || fail "the companion ended when its season folder was removed"
-echo "ok: a season folder removed while running: its sessions are told cancelled"
+echo "ok: a season folder removed while running: its sessions are no longer in the calendar, not cancelled"
 case "$state_locked" in
 chmod) chmod u+w "$work/state/toriv" ;;
 chattr) chattr -i "$work/state/toriv" ;;

@@ -81,6 +81,24 @@ FileGrandPrix floating_japan()
 // Britain changes to summer time at 01:00 UTC on 29 March 2026.
 const FileGrandPrix britain = grand_prix("British Grand Prix", {
     {"2026-03-28T15:00:00Z", S::qualifying}, {"2026-03-29T14:00:00Z", S::race}});
+// Three practices a feed does not number, one of them moved an hour.
+const FileGrandPrix austria = grand_prix("Austrian Grand Prix", {
+    {"2026-06-26T09:55:00Z", S::practice}, {"2026-06-26T11:55:00Z", S::practice},
+    {"2026-06-27T07:55:00Z", S::practice}, {"2026-06-27T12:00:00Z", S::qualifying}});
+const FileGrandPrix austria_moved = grand_prix("Austrian Grand Prix", {
+    {"2026-06-26T09:55:00Z", S::practice}, {"2026-06-26T12:55:00Z", S::practice},
+    {"2026-06-27T07:55:00Z", S::practice}, {"2026-06-27T12:00:00Z", S::qualifying}});
+// A double header a feed names alike, a week apart.
+const FileGrandPrix styria_first = grand_prix("Styrian Grand Prix", {
+    {"2026-07-04T14:00:00Z", S::qualifying}, {"2026-07-05T13:00:00Z", S::race}});
+const FileGrandPrix styria_second = grand_prix("Styrian Grand Prix", {
+    {"2026-07-11T14:00:00Z", S::qualifying}, {"2026-07-12T13:00:00Z", S::race}});
+// A user's own December weekend for a Grand Prix the shipped season has in March.
+const FileGrandPrix japan_december = grand_prix("日本GP", {
+    {"2026-12-12T06:00:00Z", S::qualifying}, {"2026-12-13T05:00:00Z", S::race}});
+// A name with a line break, as a feed's SUMMARY can hold.
+const FileGrandPrix nowhere = grand_prix("Grand Prix\nof\tNowhere", {{"2026-08-01T14:00:00Z", S::qualifying}});
+const FileGrandPrix nowhere_moved = grand_prix("Grand Prix\nof\tNowhere", {{"2026-08-01T15:00:00Z", S::qualifying}});
 // clang-format on
 
 // A shipped season: four Grands Prix make it the base of its year.
@@ -220,6 +238,22 @@ const Row rows[] = {
      {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
       {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
      {}, nullptr, "", true, {{"2026-03-28T05:35:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"unnumbered practices: the one moved is told, by its order in the weekend", {file({austria_moved})},
+     {true, minutes{30}, ReminderKinds::all}, "2026-06-25T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-06-26T09:25:00Z", "フリー走行まであと30分", "オーストリアＧＰ　フリー走行 09:55"}},
+     {file({austria})}, "2026-06-24T00:00:00Z", "オーストリアＧＰ　フリー走行の時刻が変わりました 11:55 → 12:55"},
+    {"a double header named alike: the weekend run is not the one moved", {file({styria_first, styria_second})},
+     main30, "2026-07-10T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-07-11T13:30:00Z", "予選まであと30分", "シュタイアーマルクＧＰ　予選 14:00"}},
+     {file({styria_first, styria_second})}, "2026-07-09T00:00:00Z", ""},
+    {"a user's file removed: its weekend is no longer in the calendar, not moved nine months back",
+     {shipped(japan)}, main30, "2026-12-10T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo", {},
+     {file({japan_december}), shipped(japan)}, "2026-12-09T00:00:00Z",
+     "日本ＧＰ　予選がカレンダーからなくなりました\n日本ＧＰ　決勝がカレンダーからなくなりました"},
+    {"a name with a line break: one line in the week's file and the words", {file({nowhere_moved})}, main30,
+     "2026-07-30T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-08-01T14:30:00Z", "予選まであと30分", "Grand Prix of Nowhere　予選 15:00"}},
+     {file({nowhere})}, "2026-07-29T00:00:00Z", "Grand Prix of Nowhere　予選の時刻が変わりました 14:00 → 15:00"},
     {"off: nothing", {file({japan})}, {false, minutes{30}, ReminderKinds::main}, "2026-03-26T00:00:00Z", nullptr,
      "Asia/Tokyo", "Asia/Tokyo", {}},
 };
