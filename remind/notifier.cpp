@@ -39,7 +39,7 @@ void Notifier::notify(const NotificationText &text, const QString &category, boo
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
     hints.insert(QStringLiteral("category"), category);
     call << QStringLiteral("toriv") << uint(0) << QStringLiteral("toriv") << QString::fromStdString(text.summary)
-         << QString::fromStdString(text.body) << actions << hints << int(-1);
+         << QString::fromStdString(markup_escaped(text.body)) << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](auto *w) {
         w->deleteLater();

@@ -210,6 +210,28 @@ seconds process_zone_offset(sys_seconds at)
     return seconds{local.tm_gmtoff};
 }
 
+std::string markup_escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 NotificationText reminder_text(const PlannedSession &session, sys_seconds now, const LocalOffset &offset)
 {
     NotificationText text;

@@ -124,6 +124,11 @@ struct NotificationText {
     friend bool operator==(const NotificationText &, const NotificationText &) = default;
 };
 
+// A notification's body as the notification specification has it: servers
+// may read it as markup, so &, < and > are written &amp; &lt; &gt; (a Grand
+// Prix named by a remote feed is no markup and no link).
+std::string markup_escaped(std::string_view text);
+
 // 「予選まであと30分」 / 「日本ＧＰ　予選 15:00」: the time left rounded up to the
 // minute ("あと1時間30分" past an hour); the date too, 「3/29(日) 15:00」, when
 // the session starts on another local day than now; 「予選が始まります」 at its

@@ -336,6 +336,16 @@ TEST(ReminderPlan, SnoozeAndNextLine)
               (NotificationText{"予選が始まります", "日本ＧＰ　予選 15:00"}));
 }
 
+// A notification's body is text: a feed's Grand Prix named with markup
+// shows as written, never bold and never a link.
+TEST(ReminderPlan, BodyEscapedForMarkup)
+{
+    EXPECT_EQ(
+        markup_escaped("Rock & Roll <b>Bold</b> <a href=\"https://example.org/\">link</a>　予選 15:00"),
+        "Rock &amp; Roll &lt;b&gt;Bold&lt;/b&gt; &lt;a href=\"https://example.org/\"&gt;link&lt;/a&gt;　予選 15:00");
+    EXPECT_EQ(markup_escaped("日本ＧＰ　予選 15:00\nA &amp; B"), "日本ＧＰ　予選 15:00\nA &amp;amp; B");
+}
+
 // The small files: damaged texts are refused whole, so that the caller
 // falls back and writes them again; the texts written read back.
 TEST(ReminderFiles, DamagedTextsAreRefused)
