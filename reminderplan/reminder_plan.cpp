@@ -246,13 +246,15 @@ NotificationText reminder_text(const PlannedSession &session, sys_seconds now, c
 std::string next_session_line(const PlannedSession &session, sys_seconds now, const LocalOffset &offset)
 {
     std::string line = session_name(session) + ' ' + when(local_minute(session.start, offset), true) + "　あと";
-    const seconds left = session.start - now;
+    // Rounded up to the minute first, as the reminder's words are: 59 min
+    // 58 s is 「1時間」 in both.
+    const minutes left = minutes_left(session.start, now);
     if (left >= days{1})
         line += std::to_string(floor<days>(left).count()) + "日";
     else if (left >= hours{1})
         line += std::to_string(floor<hours>(left).count()) + "時間";
     else
-        line += std::to_string(minutes_left(session.start, now).count()) + "分";
+        line += std::to_string(left.count()) + "分";
     return line;
 }
 

@@ -136,8 +136,9 @@ std::string markup_escaped(std::string_view text);
 NotificationText reminder_text(const PlannedSession &session, std::chrono::sys_seconds now,
                                const LocalOffset &offset);
 
-// 「日本ＧＰ　予選 3/28(土) 15:00　あと4日」: the time left in whole days, else
-// hours, else minutes rounded up.
+// 「日本ＧＰ　予選 3/28(土) 15:00　あと4日」: the time left rounded up to the
+// minute, as reminder_text() rounds it, then in whole days, else hours,
+// else minutes.
 std::string next_session_line(const PlannedSession &session, std::chrono::sys_seconds now, const LocalOffset &offset);
 
 // The sessions of the coming week as last planned, to tell what changed.

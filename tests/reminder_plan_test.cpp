@@ -324,6 +324,8 @@ TEST(ReminderPlan, SnoozeAndNextLine)
         {"2026-03-24T05:00:00Z", "2026-03-24T05:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと4日"},
         {"2026-03-28T01:00:00Z", "2026-03-28T01:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと5時間"},
         {"2026-03-28T05:57:30Z", "2026-03-28T06:00:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと3分"},
+        // Rounded up to the minute as the reminder is: 「予選まであと1時間」.
+        {"2026-03-28T05:00:02Z", "2026-03-28T05:05:02Z", "日本ＧＰ　予選 3/28(土) 15:00　あと1時間"},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -331,6 +333,8 @@ TEST(ReminderPlan, SnoozeAndNextLine)
         EXPECT_EQ(format_utc(snoozed_until(qualifying, utc(c.now))), c.snoozed);
         EXPECT_EQ(next_session_line(qualifying, utc(c.now), process_zone_offset), c.line);
     }
+    EXPECT_EQ(reminder_text(qualifying, utc("2026-03-28T05:00:02Z"), process_zone_offset).summary,
+              "予選まであと1時間");
     // Put off until its start, the reminder says so.
     EXPECT_EQ(reminder_text(qualifying, qualifying.start, process_zone_offset),
               (NotificationText{"予選が始まります", "日本ＧＰ　予選 15:00"}));
