@@ -4,6 +4,8 @@
 #include "files/user_folders.h"
 #include "files/whole_file.h"
 #include "monthview/day_texts.h"
+#include "seasons/problem_line.h"
+#include "seasons/utf8.h"
 
 #include <array>
 #include <cerrno>
@@ -219,17 +221,46 @@ std::filesystem::path week_plan_file()
     return in_folder(user_folders().state, "week");
 }
 
-std::string autostart_entry(const std::filesystem::path &companion)
+std::optional<std::string> autostart_exec(const std::filesystem::path &companion, std::string &why)
 {
-    // The Exec key's quoting: inside double quotes, ", `, $ and \ are
-    // escaped with a backslash.
+    // The Exec key of the Desktop Entry specification: one argument in
+    // double quotes, inside which ", `, $ and \ take a backslash; then the
+    // value is a string, whose own escapes double every backslash; and %
+    // starts a field code, so a % is written %%. A control character cannot
+    // be written as an argument, and the file is UTF-8.
+    const std::string path = companion.string();
+    for (std::size_t i = 0; i < path.size();) {
+        const Decoded c = decode_utf8(path, i);
+        if (!c.valid) {
+            why = "the path " + escape_controls(path) + " is not UTF-8, which an autostart entry cannot hold";
+            return std::nullopt;
+        }
+        if (c.code < 0x20 || c.code == 0x7f || (c.code >= 0x80 && c.code <= 0x9f)) {
+            why = "the path " + escape_controls(path) +
+                  " holds a control character, which an autostart entry cannot hold";
+            return std::nullopt;
+        }
+        i += c.length;
+    }
     std::string exec = "\"";
-    for (const char c : companion.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            exec += '\\';
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$')
+            exec += "\\\\";
+        else if (c == '\\')
+            exec += "\\\\\\";
+        else if (c == '%')
+            exec += '%';
         exec += c;
     }
     exec += '"';
+    return exec;
+}
+
+std::optional<std::string> autostart_entry(const std::filesystem::path &companion, std::string &why)
+{
+    const auto exec = autostart_exec(companion, why);
+    if (!exec)
+        return std::nullopt;
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Formula One session reminders\n"
@@ -237,7 +268,7 @@ std::string autostart_entry(const std::filesystem::path &companion)
            "Comment=Reminds of each session before it starts; toriv --reminders off turns this off\n"
            "Comment[ja]=各セッションの前に知らせます（toriv --reminders off で止まります）\n"
            "Exec=" +
-           exec +
+           *exec +
            "\n"
            "Icon=toriv\n"
            "NoDisplay=true\n"

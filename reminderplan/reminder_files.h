@@ -55,8 +55,10 @@ std::filesystem::path reminded_file();
 std::filesystem::path week_plan_file();
 
 // The autostart entry that starts the companion at login, by its absolute
-// path.
-std::string autostart_entry(const std::filesystem::path &companion);
+// path, and the Exec key's value alone; none for a path an entry cannot
+// hold (a control character, not UTF-8), with why in `why`.
+std::optional<std::string> autostart_entry(const std::filesystem::path &companion, std::string &why);
+std::optional<std::string> autostart_exec(const std::filesystem::path &companion, std::string &why);
 
 // Whether reminders are on: the autostart entry exists and is not switched
 // off (Hidden=true, as a desktop's list of startup programs writes it).

@@ -405,6 +405,40 @@ TEST(ReminderFiles, RemindersRequests)
     }
 }
 
+// The autostart entry's Exec key for unusual folders, quoted as the Desktop
+// Entry specification has it; what it cannot hold is refused with why.
+TEST(ReminderFiles, AutostartExecQuoted)
+{
+    struct Case {
+        const char *path, *exec; // nullptr: refused
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"/usr/libexec/toriv/toriv-remind", "\"/usr/libexec/toriv/toriv-remind\""},
+        {"/home/ann/my bin/toriv-remind", "\"/home/ann/my bin/toriv-remind\""},
+        {"/home/ann/pct%d/toriv-remind", "\"/home/ann/pct%%d/toriv-remind\""},
+        {"/home/ann/back\\slash/toriv-remind", "\"/home/ann/back\\\\\\\\slash/toriv-remind\""},
+        {"/home/ann/\"q\" $HOME `x`/toriv-remind", "\"/home/ann/\\\\\"q\\\\\" \\\\$HOME \\\\`x\\\\`/toriv-remind\""},
+        {"/home/ann/ビルド/toriv-remind", "\"/home/ann/ビルド/toriv-remind\""},
+        {"/home/ann/tab\there/toriv-remind", nullptr},
+        {"/home/ann/line\nbreak/toriv-remind", nullptr},
+        {"/home/ann/latin1-\xe9/toriv-remind", nullptr},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        const auto exec = autostart_exec(c.path, why);
+        EXPECT_EQ(exec.value_or("(refused)"), c.exec ? c.exec : "(refused)");
+        EXPECT_EQ(why.empty(), c.exec != nullptr) << why;
+        const auto entry = autostart_entry(c.path, why);
+        EXPECT_EQ(entry.has_value(), c.exec != nullptr);
+        if (entry) {
+            EXPECT_NE(entry->find("\nExec=" + *exec + "\n"), std::string::npos);
+        }
+    }
+}
+
 // "toriv --next --json": the next sessions with their UTC and local times,
 // a name that needs escaping escaped, nothing already started.
 TEST(ReminderFiles, NextSessionsJson)

@@ -99,7 +99,14 @@ int switch_reminders(const std::optional<std::string> &value)
     // The entry first: when it cannot be written nothing has changed; when
     // the settings then cannot be, the entry is taken back.
     const bool was_on = stored.on;
-    if (const std::string failed = write_small_file(entry, autostart_entry(companion_program())); !failed.empty()) {
+    std::string why;
+    const auto entry_text = autostart_entry(companion_program(), why);
+    if (!entry_text) {
+        complain("cannot write " + entry.string() + ": " + why + " (the reminders stay " +
+                 (was_on ? "on as they were)" : "off)"));
+        return 1;
+    }
+    if (const std::string failed = write_small_file(entry, *entry_text); !failed.empty()) {
         complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
         return 1;
     }
