@@ -146,7 +146,11 @@ void Companion::replan()
     if (ending_)
         return;
     const sys_seconds now = now_();
-    const ReminderSettings settings = read_reminder_settings(complain);
+    // A line of the settings not understood is said once, not at every wake-up.
+    const ReminderSettings settings = read_reminder_settings([this](const std::string &line) {
+        if (said_.insert(line).second)
+            complain(line);
+    });
     if (!settings.on) {
         ending_ = true;
         timer_.disarm();

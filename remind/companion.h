@@ -84,6 +84,7 @@ private:
     // The week as last planned (and told), and as the file holds it.
     std::optional<WeekPlan> week_told_, week_on_disk_;
     std::set<std::filesystem::path> unwritable_;
+    std::set<std::string> said_; // of the settings file
     bool ending_ = false;
     bool zone_read_ = false; // once read, a new zone is news
     // The feeds: the next run of toriv-fetch, never sooner than a minute

@@ -350,18 +350,46 @@ TEST(ReminderPlan, BodyEscapedForMarkup)
     EXPECT_EQ(markup_escaped("日本ＧＰ　予選 15:00\nA &amp; B"), "日本ＧＰ　予選 15:00\nA &amp;amp; B");
 }
 
-// The small files: damaged texts are refused whole, so that the caller
-// falls back and writes them again; the texts written read back.
+// The small files: damaged state texts are refused whole, so that the
+// caller falls back and writes them again; the settings are read as a
+// person writes them, a line not understood named; the texts written read
+// back.
 TEST(ReminderFiles, DamagedTextsAreRefused)
 {
     const ReminderSettings hour{false, minutes{60}, ReminderKinds::all};
-    EXPECT_EQ(parse_reminder_settings(format_reminder_settings(hour)), hour);
-    EXPECT_EQ(parse_reminder_settings("minutes=5\r\n"), (ReminderSettings{false, minutes{5}, ReminderKinds::main}));
-    for (const char *damaged : {"minutes=0\n", "minutes=1441\n", "minutes=30x\n", "minutes=\n", "sessions=some\n",
-                                "lead=30\n", "minutes 30\n", "\xff\xfe"}) {
-        SCOPED_TRACE(damaged);
-        EXPECT_FALSE(parse_reminder_settings(damaged));
+    EXPECT_EQ(parse_reminder_settings(format_reminder_settings(hour)).settings, hour);
+    // As a person writes them: spaces, case, a byte order mark, comments.
+    for (const char *written : {"minutes=5\r\n", " minutes = 5 \n", "MINUTES=5\nSessions = ALL\n",
+                                "\xEF\xBB\xBFminutes=5\n; a comment\n", "\tminutes\t=\t5\r\n# sessions=all\n"}) {
+        SCOPED_TRACE(written);
+        const ParsedSettings parsed = parse_reminder_settings(written);
+        EXPECT_EQ(parsed.settings.lead, minutes{5});
+        EXPECT_EQ(parsed.settings.kinds, std::string_view(written).find("ALL") != std::string_view::npos
+                                             ? ReminderKinds::all
+                                             : ReminderKinds::main);
+        EXPECT_TRUE(parsed.not_understood.empty());
     }
+    // A line not understood: its default, and the line named.
+    struct NotUnderstood {
+        const char *text, *named;
+    };
+    for (const NotUnderstood c : {NotUnderstood{"minutes=0\n", "line 1: minutes=0"},
+                                  {"minutes=1441\n", "line 1: minutes=1441"},
+                                  {"minutes=30x\n", "line 1: minutes=30x"},
+                                  {"minutes=\n", "line 1: minutes="},
+                                  {"sessions=some\n", "line 1: sessions=some"},
+                                  {"# x\nlead=30\n", "line 2: lead=30"},
+                                  {"minutes 30\n", "line 1: minutes 30"},
+                                  {"\xff\xfe", "line 1: \xff\xfe"}}) {
+        SCOPED_TRACE(c.text);
+        const ParsedSettings parsed = parse_reminder_settings(c.text);
+        EXPECT_EQ(parsed.settings, ReminderSettings{});
+        EXPECT_EQ(parsed.not_understood, std::vector<std::string>{c.named});
+    }
+    // A change rewrites the line it changes and keeps the others.
+    EXPECT_EQ(updated_reminder_settings("\xEF\xBB\xBF# mine\r\n Minutes = 10 \r\nsound=on\r\n", hour),
+              "\xEF\xBB\xBF# mine\r\nminutes=60\r\nsound=on\r\nsessions=all\n");
+    EXPECT_EQ(updated_reminder_settings("", hour), format_reminder_settings(hour));
     EXPECT_EQ(parse_reminded("2026-03-28T05:30:00Z\n"), utc("2026-03-28T05:30:00Z"));
     for (const char *damaged : {"", "2026-03-28T05:30:00Z", "2026-02-30T05:30:00Z\n", "2026-03-28 05:30:00Z\n",
                                 "2026-03-28T24:00:00Z\n", "yesterday\n"}) {

@@ -71,7 +71,8 @@ std::filesystem::path companion_program()
 
 int switch_reminders(const std::optional<std::string> &value)
 {
-    const ReminderSettings stored = read_reminder_settings(complain);
+    const StoredSettings read = read_stored_settings(complain);
+    const ReminderSettings &stored = read.settings;
     if (!value) {
         std::fputs(reminders_state_line(stored).c_str(), stdout);
         return 0;
@@ -96,6 +97,11 @@ int switch_reminders(const std::optional<std::string> &value)
         std::fputs(reminders_state_line(settings).c_str(), stdout);
         return 0;
     }
+    if (!read.readable) {
+        complain("cannot change " + file.string() + " without losing what it holds (the reminders stay " +
+                 (stored.on ? "as they were)" : "off)"));
+        return 1;
+    }
     // The entry first: when it cannot be written nothing has changed; when
     // the settings then cannot be, the entry is taken back.
     const bool was_on = stored.on;
@@ -110,7 +116,8 @@ int switch_reminders(const std::optional<std::string> &value)
         complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(file, format_reminder_settings(settings)); !failed.empty()) {
+    if (const std::string failed = write_small_file(file, updated_reminder_settings(read.text, settings));
+        !failed.empty()) {
         if (!was_on)
             std::filesystem::remove(entry);
         complain(failed + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
