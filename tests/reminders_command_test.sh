@@ -8,7 +8,8 @@
 # rewrites its own line alone); a FIFO in its place is said, not waited for
 # and not replaced; off removes the autostart entry, and so do the desktop entry's
 # actions, run as a launcher runs them; --next prints the next session of
-# a season file, as a line or as JSON, and exits 1 when none is later.
+# a season file, as a line or as JSON (a name with a line break or a tab in
+# one line), and exits 1 when none is later.
 #   reminders_command_test.sh TORIV DESKTOP_ENTRY
 set -eu
 toriv=$1
@@ -138,7 +139,22 @@ expect 0 stdout '"session": "qualifying", "name": "予選"' --next --json
 grep -qF "\"local\": \"$(date -u -d '+2 days' +%Y-%m-%d)T15:00:00+09:00\"" "$work/stdout" ||
     fail "--next --json has no local time: $(cat "$work/stdout")"
 grep -qF '"session": "race"' "$work/stdout" || fail "--next --json lists only one session"
-rm "$work/data/toriv/seasons/next.ics"
+# A feed's name with a line break and a tab: one line for a status bar.
+cat >"$work/data/toriv/seasons/nowhere.ics" <<ICS
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//toriv tests//EN
+BEGIN:VEVENT
+UID:n@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d '+1 days 06:00' +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Qualifying (Grand Prix\\nof	Nowhere)
+END:VEVENT
+END:VCALENDAR
+ICS
+expect 0 stdout "Grand Prix of Nowhere　予選 " --next
+[ "$(wc -l <"$work/stdout")" -eq 1 ] || fail "--next printed more than one line: $(cat "$work/stdout")"
+rm "$work/data/toriv/seasons/nowhere.ics" "$work/data/toriv/seasons/next.ics"
 expect 1 stderr "no later session is known" --next
 expect 1 stdout "[]" --next --json
 expect 2 stderr "unknown option --json" --json
