@@ -27,13 +27,19 @@ namespace {
 constexpr const char *bus_name = "org.example.toriv.Remind";
 
 // The calendar: beside this program (the build tree), else where the
-// package installs it.
+// install put it from here (the package, wherever its prefix), else where
+// it was to be installed.
 std::filesystem::path window_program()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && ::access((self.parent_path() / "toriv").c_str(), X_OK) == 0)
-        return self.parent_path() / "toriv";
+    if (!error) {
+        for (const std::filesystem::path &window :
+             {self.parent_path() / "toriv", (self.parent_path() / TORIV_WINDOW_FROM_LIBEXEC).lexically_normal()}) {
+            if (::access(window.c_str(), X_OK) == 0)
+                return window;
+        }
+    }
     return TORIV_WINDOW_INSTALLED;
 }
 

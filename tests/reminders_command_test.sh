@@ -10,10 +10,11 @@
 # actions, run as a launcher runs them; --next prints the next session of
 # a season file, as a line or as JSON (a name with a line break or a tab in
 # one line), and exits 1 when none is later.
-#   reminders_command_test.sh TORIV DESKTOP_ENTRY
+#   reminders_command_test.sh TORIV DESKTOP_ENTRY TORIV_REMIND
 set -eu
 toriv=$1
 desktop=$2
+remind=$3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
@@ -101,6 +102,19 @@ grep -qF "$settings: not a regular file" "$work/stderr" || fail "the FIFO is not
 expect 1 stderr "cannot change $settings" --reminders 20
 [ -p "$settings" ] || fail "the FIFO was replaced"
 rm "$settings"
+# Installed under another prefix than the build's (a package from a tree
+# configured for /usr/local installs under /usr): the entry starts the
+# companion where it was installed beside the program.
+mkdir -p "$work/root/usr/bin" "$work/root/usr/libexec/toriv"
+ln -f "$toriv" "$work/root/usr/bin/toriv" 2>/dev/null || cp "$toriv" "$work/root/usr/bin/toriv"
+ln -f "$remind" "$work/root/usr/libexec/toriv/toriv-remind" 2>/dev/null ||
+    cp "$remind" "$work/root/usr/libexec/toriv/toriv-remind"
+toriv_saved=$toriv
+toriv="$work/root/usr/bin/toriv"
+expect 0 stdout "reminders on" --reminders on
+toriv=$toriv_saved
+grep -qx "Exec=\"$work/root/usr/libexec/toriv/toriv-remind\"" "$entry" ||
+    fail "the installed program's entry starts $(grep '^Exec=' "$entry")"
 # Switched off by the desktop's list of startup programs.
 cp "$entry" "$work/entry"
 echo "Hidden=true" >>"$entry"

@@ -63,9 +63,14 @@ std::string start_companion()
 
 std::filesystem::path companion_program()
 {
-    const std::filesystem::path beside = own_folder() / "toriv-remind";
-    if (::access(beside.c_str(), X_OK) == 0)
-        return beside;
+    const std::filesystem::path own = own_folder();
+    if (!own.empty()) {
+        for (const std::filesystem::path &companion :
+             {own / "toriv-remind", (own / TORIV_REMIND_FROM_BIN).lexically_normal()}) {
+            if (::access(companion.c_str(), X_OK) == 0)
+                return companion;
+        }
+    }
     return TORIV_REMIND_INSTALLED;
 }
 
