@@ -41,9 +41,12 @@ fs::path in(const fs::path &base, const char *name)
 UserFolders user_folders()
 {
     const fs::path config = base_folder("XDG_CONFIG_HOME", ".config");
-    return {in(base_folder("XDG_DATA_HOME", ".local/share"), "toriv"), in(config, "toriv"),
+    return {in(base_folder("XDG_DATA_HOME", ".local/share"), "toriv"),
+            in(config, "toriv"),
             in(base_folder("XDG_CACHE_HOME", ".cache"), "toriv"),
-            in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"), in(config, "autostart")};
+            in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"),
+            in(config, "autostart"),
+            usable(std::getenv("XDG_RUNTIME_DIR"))};
 }
 
 const char *no_user_folder_reason(fs::path UserFolders::*which)

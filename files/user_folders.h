@@ -29,6 +29,11 @@ struct UserFolders {
     // Not the program's own: the desktop's autostart folder,
     // $XDG_CONFIG_HOME/autostart or ~/.config/autostart (XDG autostart).
     std::filesystem::path autostart;
+    // Not the program's own either: $XDG_RUNTIME_DIR, the user's runtime
+    // folder (the session bus's socket, locks); empty when it is unset or
+    // not absolute: no fallback, as there is none that lives and dies with
+    // the user's sessions.
+    std::filesystem::path runtime;
 };
 
 // The program's own folders in the user's, from the environment.

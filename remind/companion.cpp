@@ -66,6 +66,9 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                 complain(failed);
         }
     }
+    // libdbus tells of a lost connection with this local signal.
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(bus_gone()));
     connect(&timer_, &WallTimer::fired, this, &Companion::replan);
     connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
     connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -253,6 +256,17 @@ void Companion::shown(sys_seconds due)
     last_shown_ = due;
     if (const std::filesystem::path file = reminded_file(); !file.empty())
         written(file, write_small_file(file, format_reminded(due)));
+}
+
+void Companion::bus_gone()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    timer_.disarm();
+    armed_.reset();
+    complain("the session bus has gone (the session ended): ending");
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void Companion::open_window(const QString &token)

@@ -58,6 +58,10 @@ public:
     // The instant the timer is armed for; none while nothing is to come.
     std::optional<std::chrono::sys_seconds> armed() const { return armed_; }
 
+private slots:
+    // The session bus went away (the session ended): nothing can be shown.
+    void bus_gone();
+
 private:
     void shown(std::chrono::sys_seconds due);
     void open_window(const QString &token);

@@ -2,8 +2,8 @@
 # The companion toriv-remind as a user meets it, on a private session bus
 # (dbus-run-session) with python3-dbusmock's notification server, whose log
 # shows each Notify call with its arguments and which sends the clicks:
-#  - no session bus: a clear error and exit 1; reminders off: it says so and
-#    ends;
+#  - no session bus: a clear error and exit 1, and no bus started even with
+#    a display (X11's autolaunch); reminders off: it says so and ends;
 #  - turned on by "toriv --reminders 1" with a season file whose sessions
 #    start about a minute later: with no notification service yet, one line
 #    on stderr; the next reminder, once the service is there, is shown with
@@ -22,6 +22,8 @@
 #    nothing, and its sessions are no longer in the calendar (not cancelled);
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
+#  - a second login's companion (another bus, the same runtime folder) exits
+#    saying why; one whose session bus goes away ends within a second;
 #  - "toriv --reminders off" ends it and removes its autostart entry.
 #   companion_test.sh TORIV TORIV_REMIND
 set -eu
@@ -43,8 +45,12 @@ fi
 
 work="$(mktemp -d)"
 mock=
+xvfb=
+bus2=
 cleanup() {
     [ -z "$mock" ] || kill "$mock" 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    [ -z "$bus2" ] || kill "$bus2" 2>/dev/null || true
     chattr -i "$work/state/toriv" 2>/dev/null || true
     # The companion this test started (through toriv, so found by its path
     # in the test's own folder), by its id.
@@ -86,7 +92,7 @@ companion_pid() { pgrep -f "^$work/bin/toriv-remind" | head -n 1; }
 # The local zone: a link that the test replaces, as the desktop's time
 # settings replace /etc/localtime.
 ln -s /usr/share/zoneinfo/Asia/Tokyo "$work/zone"
-export TZ=":$work/zone" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
+export TZ=":$work/zone" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
     XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none"
 
 # The programs side by side in a folder of their own, so that the click
@@ -104,10 +110,23 @@ mkdir -p "$work/config/toriv"
 printf 'toriv feeds 1\nhttps://example.org/f1.ics\tfeed-0123456789abcdef.ics\t0\t0\t0\t0\t\t\n' \
     >"$work/config/toriv/feeds.txt"
 
+# No session bus, with a display (an Xvfb of its own when there is one):
+# X11's bus autolaunch is never tried, nothing is started.
+display=
+if command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    wait_for 10 "$work/xvfb.display" ""
+    display=":$(head -n 1 "$work/xvfb.display")"
+fi
+mkdir -p "$work/home" "$work/nobus"
 got=0
-env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run" DISPLAY= "$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
+env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/nobus" HOME="$work/home" DISPLAY="$display" \
+    "$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
 [ "$got" -eq 1 ] && grep -qF "no session bus" "$work/stderr" || fail "without a bus: status $got"
-echo "ok: no session bus: a clear error, exit 1"
+[ ! -e "$work/home/.dbus" ] || fail "without a bus, X11's bus autolaunch was started"
+[ -z "$xvfb" ] || { kill "$xvfb" && wait "$xvfb" 2>/dev/null || true; xvfb=; }
+echo "ok: no session bus${display:+ (display $display)}: a clear error, exit 1, no bus started"
 got=0
 "$work/bin/toriv-remind" 2>"$work/stderr" || got=$?
 [ "$got" -eq 0 ] && grep -qF "the reminders are off" "$work/stderr" || fail "reminders off: status $got"
@@ -261,6 +280,46 @@ fi
 # the soonest, not in a loop.
 [ "$(wc -l <"$work/fetched")" -le 2 ] || fail "toriv-fetch ran in a loop: $(wc -l <"$work/fetched") runs"
 echo "ok: a feed left due is not fetched in a loop ($(wc -l <"$work/fetched") runs)"
+
+# A second login of the same user, on a bus of its own: the lock in the
+# runtime folder keeps it one a user. Another user's (another runtime
+# folder) runs, and ends within a second of its bus going away.
+dbus-daemon --config-file="$(dirname "$0")/lib/session_bus.conf" --fork --print-address=3 --print-pid=4 \
+    3>"$work/bus2.address" 4>"$work/bus2.pid"
+bus2="$(cat "$work/bus2.pid")"
+env DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus2.address")" "$work/bin/toriv-remind" 2>"$work/second" &
+second=$!
+i=0
+while kill -0 "$second" 2>/dev/null; do
+    i=$((i + 1))
+    [ "$i" -le 50 ] || { kill "$second"; fail "a second login's companion runs beside the first"; }
+    sleep 0.1
+done
+got=0
+wait "$second" || got=$?
+[ "$got" -eq 1 ] && grep -qF "already running" "$work/second" || fail "a second login's companion: status $got"
+echo "ok: a second login's companion, on another bus, exits saying why"
+mkdir -p "$work/run2"
+env DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus2.address")" XDG_RUNTIME_DIR="$work/run2" "$work/bin/toriv-remind" \
+    2>"$work/other" &
+other=$!
+i=0
+until dbus-send --bus="$(cat "$work/bus2.address")" --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.example.toriv.Remind 2>/dev/null | grep -q 'boolean true'; do
+    i=$((i + 1))
+    [ "$i" -le 50 ] || fail "another user's companion did not run: $(cat "$work/other")"
+    sleep 0.1
+done
+kill "$bus2"
+bus2=
+i=0
+while kill -0 "$other" 2>/dev/null; do
+    i=$((i + 1))
+    [ "$i" -le 10 ] || { kill "$other"; fail "the companion outlived its session bus"; }
+    sleep 0.1
+done
+grep -qF "the session bus has gone" "$work/other" || fail "the companion's end not said: $(cat "$work/other")"
+echo "ok: its session bus gone, the companion ends within a second"
 
 "$toriv" --reminders off >/dev/null || fail "toriv --reminders off failed"
 [ ! -e "$work/config/autostart/toriv-remind.desktop" ] || fail "the autostart entry is still there"

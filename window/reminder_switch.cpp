@@ -1,5 +1,6 @@
 #include "reminder_switch.h"
 
+#include "files/user_folders.h"
 #include "reminderplan/reminder_files.h"
 #include "reminderplan/reminder_plan.h"
 #include "seasons/season_library.h"
@@ -8,10 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,17 @@ std::filesystem::path own_folder()
 void complain(const std::string &line)
 {
     std::fprintf(stderr, "toriv: %s\n", line.c_str());
+}
+
+// Whether a session bus is there for the companion: named by the
+// environment, or the user's bus in the runtime folder.
+bool session_bus_here()
+{
+    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const std::filesystem::path runtime = user_folders().runtime;
+    struct stat bus { };
+    return !runtime.empty() && ::stat((runtime / "bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
 // Starts the companion apart from this process (its own session, a
@@ -129,6 +143,12 @@ int switch_reminders(const std::optional<std::string> &value)
         return 1;
     }
     std::fputs(reminders_state_line(settings).c_str(), stdout);
+    if (!session_bus_here()) {
+        // Started here it could only say the same and end.
+        complain("no session bus here (DBUS_SESSION_BUS_ADDRESS is not set and XDG_RUNTIME_DIR holds none): the "
+                 "reminders start at the next login");
+        return 0;
+    }
     if (const std::string failed = start_companion(); !failed.empty()) {
         complain(failed + "; the reminders start at the next login");
         return 1;
