@@ -1,6 +1,10 @@
 #include "user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace toriv {
 
@@ -47,6 +51,22 @@ UserFolders user_folders()
             in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"),
             in(config, "autostart"),
             usable(std::getenv("XDG_RUNTIME_DIR"))};
+}
+
+std::error_code make_user_folder(const fs::path &folder)
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; !at.empty() && !fs::is_directory(at, error); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.root_path())
+            break;
+    }
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (::mkdir(at->c_str(), 0700) != 0 && errno != EEXIST)
+            return {errno, std::generic_category()};
+    }
+    return {};
 }
 
 const char *no_user_folder_reason(fs::path UserFolders::*which)

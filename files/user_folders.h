@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace toriv {
 
@@ -38,6 +39,10 @@ struct UserFolders {
 
 // The program's own folders in the user's, from the environment.
 UserFolders user_folders();
+
+// Makes a folder of the user's, and each missing folder on the way to it,
+// mode 0700 as XDG asks; what failed, or no error.
+std::error_code make_user_folder(const std::filesystem::path &folder);
 
 // The English words for a missing folder, for the line that says why
 // nothing was kept: "neither XDG_CONFIG_HOME nor HOME names a usable folder".

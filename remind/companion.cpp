@@ -53,7 +53,9 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                           }
                       },
                       [this](const QString &token) { open_window(token); }}),
-      seasons_watch_(folders, [this] { replan(); })
+      seasons_watch_(
+          folders, [this] { replan(); }, SeasonWatch::quiet_period, nullptr, SeasonWatch::available_hearing(),
+          SeasonWatch::poll_period, SeasonWatch::Missing::left)
 {
     const std::filesystem::path reminded = reminded_file();
     if (const auto text = reminded.empty() ? std::nullopt : read_small_file(reminded)) {

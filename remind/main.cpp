@@ -164,6 +164,13 @@ int main(int argc, char *argv[])
     toriv::on_termination_signals(
         app, [] { QCoreApplication::quit(); }, toriv::InheritedIgnore::overridden);
 
+    // The user's season folder, made now (0700) if missing, so that the
+    // watch sits on it rather than on ~/.local/share.
+    if (const std::filesystem::path folder = toriv::user_season_folder(); !folder.empty()) {
+        if (const std::error_code error = toriv::make_user_folder(folder))
+            std::fprintf(stderr, "toriv-remind: cannot make %s: %s; a season put there is seen at the next wake-up\n",
+                         folder.c_str(), error.message().c_str());
+    }
     const std::filesystem::path window = window_program();
     toriv::Companion companion(
         bus, toriv::default_season_folders(window.parent_path()), toriv::default_season_cache(), window,

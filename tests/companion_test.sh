@@ -23,7 +23,9 @@
 #  - a subscribed feed that is due is fetched (a stand-in toriv-fetch beside
 #    it records the run), and not again at once;
 #  - a second login's companion (another bus, the same runtime folder) exits
-#    saying why; one whose session bus goes away ends within a second;
+#    saying why; another user's makes its season folder (0700) and is not
+#    woken by another program's file beside it; one whose session bus goes
+#    away ends within a second;
 #  - "toriv --reminders off" ends it and removes its autostart entry.
 #   companion_test.sh TORIV TORIV_REMIND
 set -eu
@@ -299,9 +301,14 @@ got=0
 wait "$second" || got=$?
 [ "$got" -eq 1 ] && grep -qF "already running" "$work/second" || fail "a second login's companion: status $got"
 echo "ok: a second login's companion, on another bus, exits saying why"
-mkdir -p "$work/run2"
-env DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus2.address")" XDG_RUNTIME_DIR="$work/run2" "$work/bin/toriv-remind" \
-    2>"$work/other" &
+# That user's own folders and zone: reminders an hour ahead, in Tokyo.
+mkdir -p "$work/run2" "$work/data2" "$work/config2/autostart" "$work/config2/toriv"
+cp "$work/config/autostart/toriv-remind.desktop" "$work/config2/autostart/"
+echo "minutes=60" >"$work/config2/toriv/reminders.conf"
+ln -s /usr/share/zoneinfo/Asia/Tokyo "$work/zone2"
+env DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus2.address")" XDG_RUNTIME_DIR="$work/run2" XDG_DATA_HOME="$work/data2" \
+    XDG_CONFIG_HOME="$work/config2" XDG_STATE_HOME="$work/state2" TZ=":$work/zone2" \
+    "$work/bin/toriv-remind" 2>"$work/other" &
 other=$!
 i=0
 until dbus-send --bus="$(cat "$work/bus2.address")" --print-reply --dest=org.freedesktop.DBus / \
@@ -310,6 +317,24 @@ until dbus-send --bus="$(cat "$work/bus2.address")" --print-reply --dest=org.fre
     [ "$i" -le 50 ] || fail "another user's companion did not run: $(cat "$work/other")"
     sleep 0.1
 done
+# Its own season folder, which it made (0700), is all it watches: another
+# program rewriting a file in the data folder wakes it not once.
+[ "$(stat -c %a "$work/data2/toriv/seasons")" = 700 ] || fail "the season folder not made 0700"
+switches() { sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "/proc/$other/status"; }
+i=0
+before=$(switches)
+while sleep 0.3 && [ "$(switches)" != "$before" ]; do
+    before=$(switches)
+    i=$((i + 1))
+    [ "$i" -le 10 ] || fail "the companion does not come to rest"
+done
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    echo "$i" >"$work/data2/recently-used.xbel.new"
+    mv "$work/data2/recently-used.xbel.new" "$work/data2/recently-used.xbel"
+done
+sleep 0.3
+[ "$(switches)" = "$before" ] || fail "woken $(($(switches) - before)) times by another program's file"
+echo "ok: a companion's own season folder made 0700, and no wake-up for another program's file beside it"
 kill "$bus2"
 bus2=
 i=0
