@@ -73,14 +73,8 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                 QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(bus_gone()));
     connect(&timer_, &WallTimer::fired, this, &Companion::replan);
     connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
-    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        watch_settings();
-        replan();
-    });
-    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, [this] {
-        watch_settings();
-        replan();
-    });
+    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, &Companion::watched_changed);
     watch_settings();
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -129,21 +123,34 @@ void Companion::run_fetch(sys_seconds now)
 void Companion::watch_settings()
 {
     // The settings file, the autostart entry's folder (off removes the
-    // entry) and /etc, where a new zone replaces /etc/localtime.
+    // entry), and the file the zone is read from (/etc/localtime, or the
+    // one TZ names) with its folder, where a new zone replaces it.
     QStringList paths;
+    settings_paths_.clear();
     for (const std::filesystem::path &file : {reminder_settings_file(), autostart_entry_file()}) {
         if (file.empty())
             continue;
-        paths << QFile::decodeName(file.parent_path().c_str());
-        if (std::error_code error; std::filesystem::exists(file, error))
-            paths << QFile::decodeName(file.c_str());
+        settings_paths_ << QFile::decodeName(file.parent_path().c_str()) << QFile::decodeName(file.c_str());
     }
-    paths << QStringLiteral("/etc");
+    paths << settings_paths_;
+    const char *tz = std::getenv("TZ");
+    if (const std::filesystem::path zone = local_zone_file(tz ? std::optional<std::string>(tz) : std::nullopt);
+        !zone.empty() && zone.is_absolute())
+        paths << QFile::decodeName(zone.parent_path().c_str()) << QFile::decodeName(zone.c_str());
     const QStringList watched = settings_watch_.files() + settings_watch_.directories();
     for (const QString &path : paths) {
         if (!watched.contains(path) && QFile::exists(path))
             settings_watch_.addPath(path);
     }
+}
+
+void Companion::watched_changed(const QString &path)
+{
+    watch_settings();
+    // The zone's folder changes for other reasons too (/etc, a folder of
+    // the user's): only a new zone wakes the plan.
+    if (settings_paths_.contains(path) || local_zone_identity() != zone_planned_)
+        replan();
 }
 
 void Companion::replan()
@@ -169,6 +176,7 @@ void Companion::replan()
     // at every wake-up, from the files the library keeps, after it.
     const bool zone_moved = follow_local_zone() && zone_read_;
     zone_read_ = true;
+    zone_planned_ = local_zone_identity();
     // Only the years from a week back are placed: the week's plan and
     // what is still to come.
     const std::vector<PlannedSession> sessions =

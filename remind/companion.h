@@ -20,11 +20,13 @@
 #include "remind/notifier.h"
 #include "remind/wall_timer.h"
 #include "reminderplan/reminder_plan.h"
+#include "seasons/local_zone.h"
 #include "window/season_watch.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QProcess>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -61,6 +63,7 @@ public:
 private slots:
     // The session bus went away (the session ended): nothing can be shown.
     void bus_gone();
+    void watched_changed(const QString &path);
 
 private:
     void shown(std::chrono::sys_seconds due);
@@ -91,6 +94,8 @@ private:
     std::set<std::string> said_; // of the settings file
     bool ending_ = false;
     bool zone_read_ = false; // once read, a new zone is news
+    LocalZoneIdentity zone_planned_;
+    QStringList settings_paths_; // of the settings and the autostart entry, watched or to be
     // The feeds: the next run of toriv-fetch, never sooner than a minute
     // after the last one (a record that cannot be written must not make a
     // loop).

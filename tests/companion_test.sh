@@ -335,6 +335,29 @@ done
 sleep 0.3
 [ "$(switches)" = "$before" ] || fail "woken $(($(switches) - before)) times by another program's file"
 echo "ok: a companion's own season folder made 0700, and no wake-up for another program's file beside it"
+# A floating qualifying at New York's wall time of a minute or so from now:
+# long run in Tokyo; when the file TZ names is replaced by New York's, it is
+# heard at once, and the reminder, due an hour before, is tried at once
+# (no notification service on this bus: one line says so).
+q2=$((($(date +%s) + 89) / 60 * 60))
+cat >"$work/data2/toriv/seasons/floating.ics" <<ICS
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//toriv tests//EN
+BEGIN:VEVENT
+UID:f@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(TZ=America/New_York date -d "@$q2" +%Y%m%dT%H%M%S)
+SUMMARY:F1: Qualifying (British Grand Prix)
+END:VEVENT
+END:VCALENDAR
+ICS
+sleep 0.6 # the season watch's quiet period, and the plan made in Tokyo's time
+grep -qF "no notification service" "$work/other" && fail "a session run long ago in Tokyo's time was reminded of"
+ln -s /usr/share/zoneinfo/America/New_York "$work/zone2.new"
+mv -T "$work/zone2.new" "$work/zone2"
+wait_for 5 "$work/other" "no notification service"
+echo "ok: the zone file TZ names replaced is heard at once: a floating time is reminded of in the new zone"
 kill "$bus2"
 bus2=
 i=0
