@@ -20,9 +20,10 @@ pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
 
+# A runtime folder of its own, for the companion's one-a-user lock.
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
-    XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS=/usr/local/share:/usr/share
-mkdir -p "$work/config/autostart" "$work/config/toriv" "$work/data/toriv/seasons"
+    XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$work/config/autostart" "$work/config/toriv" "$work/data/toriv/seasons" "$work/run"
 echo "[Desktop Entry]" >"$work/config/autostart/toriv-remind.desktop"
 printf 'minutes=30\nsessions=all\n' >"$work/config/toriv/reminders.conf"
 sed "s/^DTSTART:2026/DTSTART:$(date -u -d '+1 year' +%Y)/" tests/season_files/utc_2026.ics \

@@ -1,7 +1,9 @@
 # The Debian package, built with CPack from the install rules in
 # packaging/CMakeLists.txt. Build it from a Release tree installed to /usr:
 #   cmake --preset package && cmake --build --preset package && cpack --preset package
-# (scripts/package.sh does all of it).
+# (scripts/package.sh does all of it). cpack installs under /usr whatever
+# prefix the tree was configured for; the programs find one another from
+# their own folders (../libexec/toriv from bin), so such a package works too.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME toriv)

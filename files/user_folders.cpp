@@ -1,6 +1,10 @@
 #include "user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace toriv {
 
@@ -41,9 +45,28 @@ fs::path in(const fs::path &base, const char *name)
 UserFolders user_folders()
 {
     const fs::path config = base_folder("XDG_CONFIG_HOME", ".config");
-    return {in(base_folder("XDG_DATA_HOME", ".local/share"), "toriv"), in(config, "toriv"),
+    return {in(base_folder("XDG_DATA_HOME", ".local/share"), "toriv"),
+            in(config, "toriv"),
             in(base_folder("XDG_CACHE_HOME", ".cache"), "toriv"),
-            in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"), in(config, "autostart")};
+            in(base_folder("XDG_STATE_HOME", ".local/state"), "toriv"),
+            in(config, "autostart"),
+            usable(std::getenv("XDG_RUNTIME_DIR"))};
+}
+
+std::error_code make_user_folder(const fs::path &folder)
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; !at.empty() && !fs::is_directory(at, error); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.root_path())
+            break;
+    }
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (::mkdir(at->c_str(), 0700) != 0 && errno != EEXIST)
+            return {errno, std::generic_category()};
+    }
+    return {};
 }
 
 const char *no_user_folder_reason(fs::path UserFolders::*which)

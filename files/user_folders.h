@@ -18,6 +18,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace toriv {
 
@@ -29,10 +30,19 @@ struct UserFolders {
     // Not the program's own: the desktop's autostart folder,
     // $XDG_CONFIG_HOME/autostart or ~/.config/autostart (XDG autostart).
     std::filesystem::path autostart;
+    // Not the program's own either: $XDG_RUNTIME_DIR, the user's runtime
+    // folder (the session bus's socket, locks); empty when it is unset or
+    // not absolute: no fallback, as there is none that lives and dies with
+    // the user's sessions.
+    std::filesystem::path runtime;
 };
 
 // The program's own folders in the user's, from the environment.
 UserFolders user_folders();
+
+// Makes a folder of the user's, and each missing folder on the way to it,
+// mode 0700 as XDG asks; what failed, or no error.
+std::error_code make_user_folder(const std::filesystem::path &folder);
 
 // The English words for a missing folder, for the line that says why
 // nothing was kept: "neither XDG_CONFIG_HOME nor HOME names a usable folder".

@@ -56,11 +56,16 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
       now_(std::move(now)),
       notifier_(bus, {[this](sys_seconds due) { shown(due); },
                       [this](const PlannedSession &session) {
-                          snoozed_.emplace_back(snoozed_until(session, now_()), session);
-                          replan();
+                          // Once its session starts, there is nothing to put off.
+                          if (const sys_seconds now = now_(); snooze_offered(session, now)) {
+                              snoozed_.push_back({snoozed_until(session, now), session});
+                              replan();
+                          }
                       },
                       [this](const QString &token) { open_window(token); }}),
-      seasons_watch_(folders, [this] { replan(); })
+      seasons_watch_(
+          folders, [this] { replan(); }, SeasonWatch::quiet_period, nullptr, SeasonWatch::available_hearing(),
+          SeasonWatch::poll_period, SeasonWatch::Missing::left)
 {
     const std::filesystem::path reminded = reminded_file();
     if (const auto text = reminded.empty() ? std::nullopt : read_small_file(reminded, complain_once)) {
@@ -73,16 +78,13 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                 complain(failed);
         }
     }
+    // libdbus tells of a lost connection with this local signal.
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(bus_gone()));
     connect(&timer_, &WallTimer::fired, this, &Companion::replan);
     connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
-    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        watch_settings();
-        replan();
-    });
-    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, [this] {
-        watch_settings();
-        replan();
-    });
+    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, &Companion::watched_changed);
     watch_settings();
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -131,16 +133,20 @@ void Companion::run_fetch(sys_seconds now)
 void Companion::watch_settings()
 {
     // The settings file, the autostart entry's folder (off removes the
-    // entry) and /etc, where a new zone replaces /etc/localtime.
+    // entry), and the file the zone is read from (/etc/localtime, or the
+    // one TZ names) with its folder, where a new zone replaces it.
     QStringList paths;
+    settings_paths_.clear();
     for (const std::filesystem::path &file : {reminder_settings_file(), autostart_entry_file()}) {
         if (file.empty())
             continue;
-        paths << QFile::decodeName(file.parent_path().c_str());
-        if (std::error_code error; std::filesystem::exists(file, error))
-            paths << QFile::decodeName(file.c_str());
+        settings_paths_ << QFile::decodeName(file.parent_path().c_str()) << QFile::decodeName(file.c_str());
     }
-    paths << QStringLiteral("/etc");
+    paths << settings_paths_;
+    const char *tz = std::getenv("TZ");
+    if (const std::filesystem::path zone = local_zone_file(tz ? std::optional<std::string>(tz) : std::nullopt);
+        !zone.empty() && zone.is_absolute())
+        paths << QFile::decodeName(zone.parent_path().c_str()) << QFile::decodeName(zone.c_str());
     const QStringList watched = settings_watch_.files() + settings_watch_.directories();
     for (const QString &path : paths) {
         if (!watched.contains(path) && QFile::exists(path))
@@ -148,11 +154,21 @@ void Companion::watch_settings()
     }
 }
 
+void Companion::watched_changed(const QString &path)
+{
+    watch_settings();
+    // The zone's folder changes for other reasons too (/etc, a folder of
+    // the user's): only a new zone wakes the plan.
+    if (settings_paths_.contains(path) || local_zone_identity() != zone_planned_)
+        replan();
+}
+
 void Companion::replan()
 {
     if (ending_)
         return;
     const sys_seconds now = now_();
+    // A line of the settings not understood is said once, not at every wake-up.
     const ReminderSettings settings = read_reminder_settings(complain_once);
     if (!settings.on) {
         ending_ = true;
@@ -167,6 +183,7 @@ void Companion::replan()
     // at every wake-up, from the files the library keeps, after it.
     const bool zone_moved = follow_local_zone() && zone_read_;
     zone_read_ = true;
+    zone_planned_ = local_zone_identity();
     // Only the years from a week back are placed: the week's plan and
     // what is still to come.
     const std::vector<PlannedSession> sessions =
@@ -175,26 +192,21 @@ void Companion::replan()
     compare_week(sessions, settings, now, zone_moved ? Changes::untold : Changes::told);
 
     std::optional<sys_seconds> next;
-    for (const Reminder &reminder : plan_reminders(sessions, settings, now, later(last_shown_, attempted_))) {
+    for (const Reminder &reminder :
+         plan_reminders(sessions, settings, now, later(last_shown_, attempted_), snoozed_)) {
         if (reminder.at > now) {
             next = reminder.at;
             break;
         }
-        attempted_ = later(attempted_, reminder.due);
-        notifier_.remind(reminder_text(reminder.session, now, offset), reminder);
+        if (!reminder.snoozed)
+            attempted_ = later(attempted_, reminder.due);
+        notifier_.remind(reminder_text(reminder.session, now, offset), reminder,
+                         snooze_offered(reminder.session, now));
     }
-    std::erase_if(snoozed_, [&](const auto &snoozed) {
-        // A session moved or cancelled since is reminded of by the plan, or not at all.
-        if (std::ranges::find(sessions, snoozed.second) == sessions.end())
-            return true;
-        if (snoozed.first > now)
-            return false;
-        const Reminder again{now, snoozed.second.start - settings.lead, snoozed.second};
-        notifier_.remind(reminder_text(snoozed.second, now, offset), again);
-        return true;
+    // Shown now, or dropped: its session gone, or started while nothing ran.
+    std::erase_if(snoozed_, [&](const Snooze &snooze) {
+        return snooze.until <= now || std::ranges::find(sessions, snooze.session) == sessions.end();
     });
-    for (const auto &snoozed : snoozed_)
-        next = next ? std::min(*next, snoozed.first) : snoozed.first;
 
     if (fetch_.state() == QProcess::NotRunning) {
         if (const auto feeds = feeds_due(now)) {
@@ -218,22 +230,40 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
     const std::filesystem::path file = week_plan_file();
     if (file.empty())
         return;
-    std::optional<WeekPlan> before;
-    if (const auto text = read_small_file(file, complain_once)) {
-        before = parse_week_plan(*text);
-        if (!before)
-            complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
+    // What was told this run, whatever the disk took; else what the last run
+    // left.
+    std::optional<WeekPlan> before = week_told_;
+    if (!before) {
+        if (const auto text = read_small_file(file, complain_once)) {
+            before = parse_week_plan(*text);
+            if (!before)
+                complain(file.string() + ": damaged, written again; changes to the coming week since are not told");
+        }
+        week_on_disk_ = before;
     }
     if (before && changes_are == Changes::told) {
         const std::vector<ScheduleChange> changes = schedule_changes(*before, sessions, settings, now);
         if (!changes.empty())
             notifier_.tell_changes(change_text(changes, process_zone_offset));
     }
-    const WeekPlan plan = week_plan(sessions, now);
-    if (before && before->sessions == plan.sessions && now - before->made < days{1})
+    WeekPlan plan = week_plan(sessions, now);
+    week_told_ = plan;
+    if (week_on_disk_ && week_on_disk_->sessions == plan.sessions && now - week_on_disk_->made < days{1})
         return;
-    if (const std::string failed = write_small_file(file, format_week_plan(plan)); !failed.empty())
-        complain(failed);
+    if (written(file, write_small_file(file, format_week_plan(plan))))
+        week_on_disk_ = std::move(plan);
+}
+
+bool Companion::written(const std::filesystem::path &file, const std::string &failed)
+{
+    // Said once, however often it fails after: the next success says nothing either.
+    if (failed.empty()) {
+        unwritable_.erase(file);
+        return true;
+    }
+    if (unwritable_.insert(file).second)
+        complain(failed + " (said once; what was shown and told is kept while this runs)");
+    return false;
 }
 
 void Companion::shown(sys_seconds due)
@@ -241,10 +271,19 @@ void Companion::shown(sys_seconds due)
     if (last_shown_ && *last_shown_ >= due)
         return;
     last_shown_ = due;
-    if (const std::filesystem::path file = reminded_file(); !file.empty()) {
-        if (const std::string failed = write_small_file(file, format_reminded(due)); !failed.empty())
-            complain(failed);
-    }
+    if (const std::filesystem::path file = reminded_file(); !file.empty())
+        written(file, write_small_file(file, format_reminded(due)));
+}
+
+void Companion::bus_gone()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    timer_.disarm();
+    armed_.reset();
+    complain("the session bus has gone (the session ended): ending");
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void Companion::open_window(const QString &token)

@@ -20,11 +20,13 @@
 #include "remind/notifier.h"
 #include "remind/wall_timer.h"
 #include "reminderplan/reminder_plan.h"
+#include "seasons/local_zone.h"
 #include "window/season_watch.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QProcess>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +34,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace toriv {
@@ -56,6 +60,11 @@ public:
     // The instant the timer is armed for; none while nothing is to come.
     std::optional<std::chrono::sys_seconds> armed() const { return armed_; }
 
+private slots:
+    // The session bus went away (the session ended): nothing can be shown.
+    void bus_gone();
+    void watched_changed(const QString &path);
+
 private:
     void shown(std::chrono::sys_seconds due);
     void open_window(const QString &token);
@@ -65,6 +74,8 @@ private:
     enum class Changes : std::uint8_t { told, untold };
     void compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
                       std::chrono::sys_seconds now, Changes changes_are);
+    // Whether a state file was written; a failure is said once a file.
+    bool written(const std::filesystem::path &file, const std::string &failed);
 
     std::unique_ptr<SeasonLibrary> library_;
     std::filesystem::path window_;
@@ -75,10 +86,15 @@ private:
     QFileSystemWatcher settings_watch_;
     std::optional<std::chrono::sys_seconds> last_shown_; // as on disk
     std::optional<std::chrono::sys_seconds> attempted_;  // tried, shown or not
-    std::vector<std::pair<std::chrono::sys_seconds, PlannedSession>> snoozed_;
+    std::vector<Snooze> snoozed_;
     std::optional<std::chrono::sys_seconds> armed_;
+    // The week as last planned (and told), and as the file holds it.
+    std::optional<WeekPlan> week_told_, week_on_disk_;
+    std::set<std::filesystem::path> unwritable_;
     bool ending_ = false;
     bool zone_read_ = false; // once read, a new zone is news
+    LocalZoneIdentity zone_planned_;
+    QStringList settings_paths_; // of the settings and the autostart entry, watched or to be
     // The feeds: the next run of toriv-fetch, never sooner than a minute
     // after the last one (a record that cannot be written must not make a
     // loop).

@@ -39,7 +39,7 @@ void Notifier::notify(const NotificationText &text, const QString &category, boo
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
     hints.insert(QStringLiteral("category"), category);
     call << QStringLiteral("toriv") << uint(0) << QStringLiteral("toriv") << QString::fromStdString(text.summary)
-         << QString::fromStdString(text.body) << actions << hints << int(-1);
+         << QString::fromStdString(markup_escaped(text.body)) << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](auto *w) {
         w->deleteLater();
@@ -58,9 +58,9 @@ void Notifier::notify(const NotificationText &text, const QString &category, boo
     });
 }
 
-void Notifier::remind(const NotificationText &text, const Reminder &reminder)
+void Notifier::remind(const NotificationText &text, const Reminder &reminder, bool snoozable)
 {
-    notify(text, QStringLiteral("x-toriv.session"), true, [this, reminder](uint id) {
+    notify(text, QStringLiteral("x-toriv.session"), snoozable, [this, reminder](uint id) {
         reminders_[id] = reminder.session;
         handlers_.shown(reminder.due);
     });

@@ -35,7 +35,8 @@ public:
     };
     Notifier(QDBusConnection bus, Handlers handlers, QObject *parent = nullptr);
 
-    void remind(const NotificationText &text, const Reminder &reminder);
+    // snoozable: with the 「5分後」 button.
+    void remind(const NotificationText &text, const Reminder &reminder, bool snoozable);
     void tell_changes(const NotificationText &text);
 
 private slots:

@@ -4,6 +4,8 @@
 #include "files/user_folders.h"
 #include "files/whole_file.h"
 #include "monthview/day_texts.h"
+#include "seasons/problem_line.h"
+#include "seasons/utf8.h"
 
 #include <array>
 #include <cerrno>
@@ -79,30 +81,113 @@ std::string format_reminder_settings(const ReminderSettings &settings)
            "\nsessions=" + (settings.kinds == ReminderKinds::all ? "all" : "main") + "\n";
 }
 
-std::optional<ReminderSettings> parse_reminder_settings(std::string_view text)
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+std::string_view trimmed(std::string_view text)
 {
-    ReminderSettings settings;
-    for (std::string_view line : lines_of(text)) {
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (key == "minutes") {
-            const auto lead = number(value);
-            if (!lead || minutes{*lead} < shortest_lead || minutes{*lead} > longest_lead)
-                return std::nullopt;
-            settings.lead = minutes{*lead};
-        } else if (key == "sessions" && (value == "main" || value == "all")) {
-            settings.kinds = value == "all" ? ReminderKinds::all : ReminderKinds::main;
-        } else {
-            return std::nullopt;
-        }
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
-    return settings;
+    return out;
+}
+
+enum class SettingsKey : std::uint8_t { none, minutes, sessions };
+
+// A line's key, as a person may write it: " Minutes = 10 ".
+SettingsKey key_of_line(std::string_view line, std::string_view &value)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return SettingsKey::none;
+    const std::string key = lowered(trimmed(line.substr(0, equals)));
+    value = trimmed(line.substr(equals + 1));
+    return key == "minutes" ? SettingsKey::minutes : key == "sessions" ? SettingsKey::sessions : SettingsKey::none;
+}
+
+bool comment_or_blank(std::string_view line)
+{
+    line = trimmed(line);
+    return line.empty() || line[0] == '#' || line[0] == ';';
+}
+
+} // namespace
+
+ParsedSettings parse_reminder_settings(std::string_view text)
+{
+    ParsedSettings parsed;
+    if (text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    std::size_t number_of_line = 0;
+    for (const std::string_view line : lines_of(text)) {
+        ++number_of_line;
+        if (comment_or_blank(line))
+            continue;
+        std::string_view value;
+        const SettingsKey key = key_of_line(line, value);
+        bool understood = false;
+        if (key == SettingsKey::minutes) {
+            const auto lead = number(value);
+            understood = lead && minutes{*lead} >= shortest_lead && minutes{*lead} <= longest_lead;
+            if (understood)
+                parsed.settings.lead = minutes{*lead};
+        } else if (key == SettingsKey::sessions) {
+            const std::string kinds = lowered(value);
+            understood = kinds == "main" || kinds == "all";
+            if (understood)
+                parsed.settings.kinds = kinds == "all" ? ReminderKinds::all : ReminderKinds::main;
+        }
+        if (!understood)
+            parsed.not_understood.push_back("line " + std::to_string(number_of_line) + ": " +
+                                            escape_controls(trimmed(line).substr(0, 80)));
+    }
+    return parsed;
+}
+
+std::string updated_reminder_settings(std::string_view before, const ReminderSettings &settings)
+{
+    if (before.empty())
+        return format_reminder_settings(settings);
+    const std::string minutes_line = "minutes=" + std::to_string(settings.lead.count());
+    const std::string sessions_line =
+        std::string("sessions=") + (settings.kinds == ReminderKinds::all ? "all" : "main");
+    std::string out;
+    if (before.starts_with(byte_order_mark)) {
+        out += byte_order_mark;
+        before.remove_prefix(byte_order_mark.size());
+    }
+    bool wrote_minutes = false, wrote_sessions = false;
+    for (const std::string_view line : lines_of(before)) {
+        std::string_view value;
+        const SettingsKey key = comment_or_blank(line) ? SettingsKey::none : key_of_line(line, value);
+        if (key == SettingsKey::minutes) {
+            out += minutes_line;
+            wrote_minutes = true;
+        } else if (key == SettingsKey::sessions) {
+            out += sessions_line;
+            wrote_sessions = true;
+        } else {
+            out += line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        }
+        out += line.ends_with('\r') ? "\r\n" : "\n";
+    }
+    if (!wrote_minutes)
+        out += minutes_line + "\n";
+    if (!wrote_sessions)
+        out += sessions_line + "\n";
+    return out;
 }
 
 std::string format_utc(sys_seconds at)
@@ -219,17 +304,46 @@ std::filesystem::path week_plan_file()
     return in_folder(user_folders().state, "week");
 }
 
-std::string autostart_entry(const std::filesystem::path &companion)
+std::optional<std::string> autostart_exec(const std::filesystem::path &companion, std::string &why)
 {
-    // The Exec key's quoting: inside double quotes, ", `, $ and \ are
-    // escaped with a backslash.
+    // The Exec key of the Desktop Entry specification: one argument in
+    // double quotes, inside which ", `, $ and \ take a backslash; then the
+    // value is a string, whose own escapes double every backslash; and %
+    // starts a field code, so a % is written %%. A control character cannot
+    // be written as an argument, and the file is UTF-8.
+    const std::string path = companion.string();
+    for (std::size_t i = 0; i < path.size();) {
+        const Decoded c = decode_utf8(path, i);
+        if (!c.valid) {
+            why = "the path " + escape_controls(path) + " is not UTF-8, which an autostart entry cannot hold";
+            return std::nullopt;
+        }
+        if (c.code < 0x20 || c.code == 0x7f || (c.code >= 0x80 && c.code <= 0x9f)) {
+            why = "the path " + escape_controls(path) +
+                  " holds a control character, which an autostart entry cannot hold";
+            return std::nullopt;
+        }
+        i += c.length;
+    }
     std::string exec = "\"";
-    for (const char c : companion.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            exec += '\\';
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$')
+            exec += "\\\\";
+        else if (c == '\\')
+            exec += "\\\\\\";
+        else if (c == '%')
+            exec += '%';
         exec += c;
     }
     exec += '"';
+    return exec;
+}
+
+std::optional<std::string> autostart_entry(const std::filesystem::path &companion, std::string &why)
+{
+    const auto exec = autostart_exec(companion, why);
+    if (!exec)
+        return std::nullopt;
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Formula One session reminders\n"
@@ -237,7 +351,7 @@ std::string autostart_entry(const std::filesystem::path &companion)
            "Comment=Reminds of each session before it starts; toriv --reminders off turns this off\n"
            "Comment[ja]=各セッションの前に知らせます（toriv --reminders off で止まります）\n"
            "Exec=" +
-           exec +
+           *exec +
            "\n"
            "Icon=toriv\n"
            "NoDisplay=true\n"
@@ -264,22 +378,35 @@ bool reminders_on(const std::function<void(const std::string &)> &complain)
     return true;
 }
 
-ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain)
+StoredSettings read_stored_settings(const std::function<void(const std::string &)> &complain)
 {
+    StoredSettings stored;
     const std::filesystem::path file = reminder_settings_file();
-    ReminderSettings settings;
-    if (const auto text = file.empty() ? std::nullopt : read_small_file(file, complain)) {
-        if (const auto parsed = parse_reminder_settings(*text)) {
-            settings = *parsed;
-        } else {
-            complain(file.string() + ": damaged, the reminders' defaults are taken and the file written again");
-            if (const std::string failed = write_small_file(file, format_reminder_settings(settings));
-                !failed.empty())
-                complain(failed);
+    if (!file.empty()) {
+        constexpr std::size_t limit = 1 << 20;
+        RegularFile read = read_regular_file(file, limit);
+        if (read.outcome == RegularFile::Outcome::read && read.whole) {
+            ParsedSettings parsed = parse_reminder_settings(read.bytes);
+            stored.settings = parsed.settings;
+            for (const std::string &line : parsed.not_understood)
+                complain(file.string() + ": " + line +
+                         " is not understood: the default is taken, the file left as it is");
+            stored.text = std::move(read.bytes);
+        } else if (read.outcome != RegularFile::Outcome::missing) {
+            const std::string why = read.outcome == RegularFile::Outcome::not_regular ? "not a regular file"
+                                    : read.outcome == RegularFile::Outcome::failed    ? read.error.message()
+                                                                                      : "larger than 1 MiB";
+            complain(file.string() + ": " + why + ": the reminders' defaults are taken, the file left as it is");
+            stored.readable = false;
         }
     }
-    settings.on = reminders_on(complain);
-    return settings;
+    stored.settings.on = reminders_on(complain);
+    return stored;
+}
+
+ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain)
+{
+    return read_stored_settings(complain).settings;
 }
 
 std::optional<std::string> read_small_file(const std::filesystem::path &path,

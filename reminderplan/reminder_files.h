@@ -3,7 +3,8 @@
 //
 //  - The settings, $XDG_CONFIG_HOME/toriv/reminders.conf (by default
 //    ~/.config/toriv/reminders.conf), "minutes=30" and "sessions=main" with
-//    comments that say what they mean. Whether reminders are on is whether
+//    comments that say what they mean; read as a person may write them,
+//    written only to change a setting, and then only its line. Whether reminders are on is whether
 //    the autostart entry $XDG_CONFIG_HOME/autostart/toriv-remind.desktop
 //    exists: one fact in one place, which a desktop's own list of startup
 //    programs can also switch off.
@@ -13,8 +14,9 @@
 //  - What was last planned for the coming week, $XDG_STATE_HOME/toriv/week:
 //    "made 2026-03-24T09:00:00Z", then a line a session, "2026-03-28T06:00:00Z
 //    qualifying 日本ＧＰ".
-// A file that does not parse is damaged: its reader says so in one line and
-// the caller writes it again whole.
+// A state file that does not parse is damaged: its reader says so in one
+// line and the caller writes it again whole. The settings file is the
+// user's: a line not understood is named and left as it is.
 #pragma once
 
 #include "reminderplan/reminder_plan.h"
@@ -27,12 +29,29 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toriv {
 
+// The settings file as toriv writes it first, with comments.
 std::string format_reminder_settings(const ReminderSettings &settings);
-// The minutes and sessions; `on` is left false. None for a damaged text.
-std::optional<ReminderSettings> parse_reminder_settings(std::string_view text);
+
+// The minutes and sessions as a person writes them too: a byte order mark,
+// spaces around the key, "=" and the value, either in any case ("Sessions
+// = ALL"), comments starting with # or ;. `on` is left false. A line not
+// understood (an unknown key, a value out of range) leaves its setting at
+// the default and is named, "line 3: minutes=lots", in not_understood.
+struct ParsedSettings {
+    ReminderSettings settings;
+    std::vector<std::string> not_understood;
+};
+ParsedSettings parse_reminder_settings(std::string_view text);
+
+// A settings text changed to `settings` and nothing else: the lines of the
+// minutes and the sessions written anew (added at the end when missing),
+// every other line kept as it stands, comments and lines not understood
+// too; format_reminder_settings() for an empty text.
+std::string updated_reminder_settings(std::string_view before, const ReminderSettings &settings);
 
 // "2026-03-28T05:30:00Z"
 std::string format_utc(std::chrono::sys_seconds at);
@@ -55,8 +74,10 @@ std::filesystem::path reminded_file();
 std::filesystem::path week_plan_file();
 
 // The autostart entry that starts the companion at login, by its absolute
-// path.
-std::string autostart_entry(const std::filesystem::path &companion);
+// path, and the Exec key's value alone; none for a path an entry cannot
+// hold (a control character, not UTF-8), with why in `why`.
+std::optional<std::string> autostart_entry(const std::filesystem::path &companion, std::string &why);
+std::optional<std::string> autostart_exec(const std::filesystem::path &companion, std::string &why);
 
 // Whether reminders are on: the autostart entry exists and is not switched
 // off (Hidden=true, as a desktop's list of startup programs writes it). An
@@ -64,8 +85,18 @@ std::string autostart_entry(const std::filesystem::path &companion);
 // is told to complain.
 bool reminders_on(const std::function<void(const std::string &)> &complain = {});
 
-// The settings as stored (on from reminders_on()); damaged → the defaults,
-// one line to `complain`, and the file written again whole.
+// The settings as stored (on from reminders_on()), never written by
+// reading: a line not understood takes its default and is named to
+// `complain`; a file that cannot be read (not a regular file, over 1 MiB)
+// gives the defaults and one line. `text` is the file as it was read, for
+// updated_reminder_settings(); `readable` is false when something stands at
+// the path that was not read, which a change must not replace.
+struct StoredSettings {
+    ReminderSettings settings;
+    std::string text;
+    bool readable = true;
+};
+StoredSettings read_stored_settings(const std::function<void(const std::string &)> &complain);
 ReminderSettings read_reminder_settings(const std::function<void(const std::string &)> &complain);
 
 // A file's whole text; none when it cannot be read (missing included). What

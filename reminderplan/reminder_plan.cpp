@@ -6,7 +6,6 @@
 #include <array>
 #include <ctime>
 #include <map>
-#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -105,12 +104,43 @@ Key key_of(const PlannedSession &session)
 
 } // namespace
 
+std::string one_line_name(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    const auto space = [&out] {
+        if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == ' ') {
+            space();
+        } else if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
+            space(); // a C1 control, U+0080..U+009F
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 std::vector<PlannedSession> planned_sessions(const Seasons &seasons)
 {
     std::vector<PlannedSession> planned;
     planned.reserve(seasons.timed_sessions().size());
-    for (const TimedSession &session : seasons.timed_sessions())
-        planned.push_back({session.start, session.session, seasons.shown_name(session.grand_prix)});
+    // One cleaned name a Grand Prix, shared by its sessions.
+    std::map<std::uint32_t, std::string> names;
+    for (const TimedSession &session : seasons.timed_sessions()) {
+        auto [name, added] = names.try_emplace(session.grand_prix);
+        if (added)
+            name->second = one_line_name(seasons.shown_name(session.grand_prix));
+        planned.push_back({session.start, session.session, name->second});
+    }
     return planned;
 }
 
@@ -130,7 +160,8 @@ bool reminded_of(Session session, ReminderKinds kinds)
 }
 
 std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
-                                     sys_seconds now, std::optional<sys_seconds> last_shown)
+                                     sys_seconds now, std::optional<sys_seconds> last_shown,
+                                     std::span<const Snooze> snoozed)
 {
     std::vector<Reminder> reminders;
     if (!settings.on)
@@ -143,9 +174,19 @@ std::vector<Reminder> plan_reminders(std::span<const PlannedSession> sessions, c
             continue;
         reminders.push_back({std::max(due, now), due, session});
     }
+    for (const Snooze &snooze : snoozed) {
+        // A session moved or cancelled since is reminded of by the plan, or
+        // not at all; one that has started is never spoiled.
+        if (!reminded_of(snooze.session.session, settings.kinds) ||
+            std::ranges::find(sessions, snooze.session) == sessions.end() ||
+            now > snooze.session.start + starting_now)
+            continue;
+        reminders.push_back(
+            {std::max(snooze.until, now), snooze.session.start - settings.lead, snooze.session, true});
+    }
     std::ranges::sort(reminders, [](const Reminder &a, const Reminder &b) {
-        return std::tie(a.at, a.session.start, a.session.grand_prix, a.session.session) <
-               std::tie(b.at, b.session.start, b.session.grand_prix, b.session.session);
+        return std::tie(a.at, a.session.start, a.session.grand_prix, a.session.session, a.snoozed) <
+               std::tie(b.at, b.session.start, b.session.grand_prix, b.session.session, b.snoozed);
     });
     return reminders;
 }
@@ -155,6 +196,11 @@ sys_seconds snoozed_until(const PlannedSession &session, sys_seconds now)
     return std::min(now + snooze_time, std::max(session.start, now));
 }
 
+bool snooze_offered(const PlannedSession &session, sys_seconds now)
+{
+    return session.start > now;
+}
+
 seconds process_zone_offset(sys_seconds at)
 {
     const std::time_t t = static_cast<std::time_t>(at.time_since_epoch().count());
@@ -162,6 +208,28 @@ seconds process_zone_offset(sys_seconds at)
     if (!localtime_r(&t, &local))
         return seconds{0};
     return seconds{local.tm_gmtoff};
+}
+
+std::string markup_escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 NotificationText reminder_text(const PlannedSession &session, sys_seconds now, const LocalOffset &offset)
@@ -178,13 +246,15 @@ NotificationText reminder_text(const PlannedSession &session, sys_seconds now, c
 std::string next_session_line(const PlannedSession &session, sys_seconds now, const LocalOffset &offset)
 {
     std::string line = session_name(session) + ' ' + when(local_minute(session.start, offset), true) + "　あと";
-    const seconds left = session.start - now;
+    // Rounded up to the minute first, as the reminder's words are: 59 min
+    // 58 s is 「1時間」 in both.
+    const minutes left = minutes_left(session.start, now);
     if (left >= days{1})
         line += std::to_string(floor<days>(left).count()) + "日";
     else if (left >= hours{1})
         line += std::to_string(floor<hours>(left).count()) + "時間";
     else
-        line += std::to_string(minutes_left(session.start, now).count()) + "分";
+        line += std::to_string(left.count()) + "分";
     return line;
 }
 
@@ -199,39 +269,115 @@ WeekPlan week_plan(std::span<const PlannedSession> sessions, sys_seconds now)
     return plan;
 }
 
+namespace {
+
+// Pairs two lists of one Grand Prix's sessions of one kind, each by start,
+// in order (the first practice of a weekend with the first), each pair at
+// most max_move apart: the most pairs, then the least moved. Small lists
+// (a weekend has a few sessions of a kind); longer ones, which no season
+// has, pair in order.
+std::vector<std::pair<std::size_t, std::size_t>> paired(std::span<const PlannedSession *const> before,
+                                                        std::span<const PlannedSession *const> now)
+{
+    const auto apart = [&](std::size_t i, std::size_t j) {
+        const seconds d = before[i]->start - now[j]->start;
+        return d < seconds{0} ? -d : d;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    constexpr std::size_t longest = 64;
+    if (before.size() > longest || now.size() > longest) {
+        for (std::size_t i = 0; i < std::min(before.size(), now.size()); ++i) {
+            if (apart(i, i) <= max_move)
+                pairs.emplace_back(i, i);
+        }
+        return pairs;
+    }
+    // best[i][j]: the pairs of before[i..] with now[j..], as (pairs, -moved).
+    struct Best {
+        std::size_t pairs = 0;
+        seconds moved{};
+        bool operator<(const Best &o) const { return std::tie(pairs, o.moved) < std::tie(o.pairs, moved); }
+        bool operator==(const Best &) const = default;
+    };
+    const std::size_t n = before.size(), m = now.size();
+    std::vector<Best> best((n + 1) * (m + 1));
+    const auto at = [&](std::size_t i, std::size_t j) -> Best & { return best[i * (m + 1) + j]; };
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            Best b = std::max(at(i + 1, j), at(i, j + 1));
+            if (apart(i, j) <= max_move) {
+                const Best both{at(i + 1, j + 1).pairs + 1, at(i + 1, j + 1).moved + apart(i, j)};
+                b = std::max(b, both);
+            }
+            at(i, j) = b;
+        }
+    }
+    for (std::size_t i = 0, j = 0; i < n && j < m;) {
+        if (apart(i, j) <= max_move &&
+            at(i, j) == Best{at(i + 1, j + 1).pairs + 1, at(i + 1, j + 1).moved + apart(i, j)})
+            pairs.emplace_back(i++, j++);
+        else if (at(i, j) == at(i + 1, j))
+            ++i;
+        else
+            ++j;
+    }
+    return pairs;
+}
+
+} // namespace
+
 std::vector<ScheduleChange> schedule_changes(const WeekPlan &before, std::span<const PlannedSession> sessions,
                                              const ReminderSettings &settings, sys_seconds now)
 {
     const sys_seconds week_end = now + week;
-    std::map<Key, const PlannedSession *> current;
-    for (const PlannedSession &session : sessions) {
-        if (reminded_of(session.session, settings.kinds))
-            current.emplace(key_of(session), &session);
-    }
-    std::vector<ScheduleChange> changes;
-    std::set<Key> planned;
+    // The sessions of each Grand Prix and kind, as planned and as they are,
+    // near the week planned: what a session of that week can have moved to
+    // without leaving its weekend.
+    std::map<Key, std::pair<std::vector<const PlannedSession *>, std::vector<const PlannedSession *>>> groups;
     for (const PlannedSession &old : before.sessions) {
-        planned.insert(key_of(old));
-        if (!reminded_of(old.session, settings.kinds))
-            continue;
-        const auto it = current.find(key_of(old));
-        if (it == current.end()) {
-            if (old.start > now)
-                changes.push_back({ChangeKind::cancelled, old, {}});
-            continue;
-        }
-        const PlannedSession &moved = *it->second;
-        const bool coming =
-            (old.start > now && old.start < week_end) || (moved.start > now && moved.start < week_end);
-        if (moved.start != old.start && coming)
-            changes.push_back({ChangeKind::moved, moved, old.start});
+        if (reminded_of(old.session, settings.kinds))
+            groups[key_of(old)].first.push_back(&old);
     }
-    // A session the last plan would have held had it been there.
-    const sys_seconds seen_until = std::min(before.made + week, week_end);
+    const sys_seconds near_from = before.made - max_move, near_until = before.made + week + max_move;
     for (const PlannedSession &session : sessions) {
-        if (reminded_of(session.session, settings.kinds) && session.start > now && session.start < seen_until &&
-            session.start >= before.made && !planned.contains(key_of(session)))
-            changes.push_back({ChangeKind::added, session, {}});
+        if (reminded_of(session.session, settings.kinds) && session.start >= near_from && session.start < near_until)
+            groups[key_of(session)].second.push_back(&session);
+    }
+    // A Grand Prix still in the calendar on that weekend.
+    const auto weekend_there = [&](const PlannedSession &old) {
+        return std::ranges::any_of(sessions, [&](const PlannedSession &s) {
+            return s.grand_prix == old.grand_prix && s.start - old.start <= max_move &&
+                   old.start - s.start <= max_move;
+        });
+    };
+    const auto coming = [&](sys_seconds at) { return at > now && at < week_end; };
+    // The last plan saw the sessions from when it was made, for a week.
+    const sys_seconds seen_until = std::min(before.made + week, week_end);
+    std::vector<ScheduleChange> changes;
+    for (auto &[key, lists] : groups) {
+        auto &[old_sessions, new_sessions] = lists;
+        const auto by_start = [](const PlannedSession *a, const PlannedSession *b) { return a->start < b->start; };
+        std::ranges::stable_sort(old_sessions, by_start);
+        std::ranges::stable_sort(new_sessions, by_start);
+        std::vector<bool> old_paired(old_sessions.size()), new_paired(new_sessions.size());
+        for (const auto &[i, j] : paired(old_sessions, new_sessions)) {
+            old_paired[i] = new_paired[j] = true;
+            const PlannedSession &old = *old_sessions[i], &moved = *new_sessions[j];
+            // Never to or from a session already run.
+            if (moved.start != old.start && moved.start > now && old.start > now &&
+                (coming(old.start) || coming(moved.start)))
+                changes.push_back({ChangeKind::moved, moved, old.start});
+        }
+        for (std::size_t i = 0; i < old_sessions.size(); ++i) {
+            const PlannedSession &old = *old_sessions[i];
+            if (!old_paired[i] && old.start > now)
+                changes.push_back({weekend_there(old) ? ChangeKind::cancelled : ChangeKind::gone, old, {}});
+        }
+        for (std::size_t j = 0; j < new_sessions.size(); ++j) {
+            const PlannedSession &session = *new_sessions[j];
+            if (!new_paired[j] && session.start > now && session.start < seen_until && session.start >= before.made)
+                changes.push_back({ChangeKind::added, session, {}});
+        }
     }
     std::ranges::stable_sort(changes, {}, [](const ScheduleChange &c) { return c.session.start; });
     return changes;
@@ -255,6 +401,9 @@ NotificationText change_text(std::span<const ScheduleChange> changes, const Loca
         }
         case ChangeKind::cancelled:
             text.body += "が中止になりました";
+            break;
+        case ChangeKind::gone:
+            text.body += "がカレンダーからなくなりました";
             break;
         case ChangeKind::added:
             text.body += "が追加されました " + when(start, true);

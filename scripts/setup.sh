@@ -41,7 +41,8 @@ package="
 # python3-dbusmock's notification server, which logs each notification and
 # clicks on it, and dunst, a real one driven with dunstctl and read back
 # over the bus through python3-dbus, for the reminders' companion on a
-# private session bus.
+# private session bus; man, to read the manual page as a user does with
+# and without a locale.
 test="
     libgtest-dev
     libgmock-dev
@@ -65,6 +66,7 @@ test="
     python3-dbus
     dunst
     lintian
+    man-db
     desktop-file-utils
     libglib2.0-bin
     appstream

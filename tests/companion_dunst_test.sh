@@ -39,9 +39,11 @@ dunst >"$work/dunst.log" 2>&1 &
 server=$!
 wait_for 50 dunstctl is-paused >/dev/null 2>&1 || fail "dunst did not take the notifications' name"
 
+# A runtime folder of its own: the companion's lock there keeps it one a
+# user, and the user's own companion may be running.
 export TZ=Europe/Berlin XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" \
-    XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none"
-mkdir -p "$work/bin" "$work/data/toriv/seasons"
+    XDG_CACHE_HOME="$work/cache" XDG_DATA_DIRS="$work/none" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$work/bin" "$work/data/toriv/seasons" "$work/run"
 cp "$toriv" "$work/bin/toriv"
 cp "$remind" "$work/bin/toriv-remind"
 

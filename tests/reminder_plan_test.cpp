@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toriv {
@@ -80,6 +81,24 @@ FileGrandPrix floating_japan()
 // Britain changes to summer time at 01:00 UTC on 29 March 2026.
 const FileGrandPrix britain = grand_prix("British Grand Prix", {
     {"2026-03-28T15:00:00Z", S::qualifying}, {"2026-03-29T14:00:00Z", S::race}});
+// Three practices a feed does not number, one of them moved an hour.
+const FileGrandPrix austria = grand_prix("Austrian Grand Prix", {
+    {"2026-06-26T09:55:00Z", S::practice}, {"2026-06-26T11:55:00Z", S::practice},
+    {"2026-06-27T07:55:00Z", S::practice}, {"2026-06-27T12:00:00Z", S::qualifying}});
+const FileGrandPrix austria_moved = grand_prix("Austrian Grand Prix", {
+    {"2026-06-26T09:55:00Z", S::practice}, {"2026-06-26T12:55:00Z", S::practice},
+    {"2026-06-27T07:55:00Z", S::practice}, {"2026-06-27T12:00:00Z", S::qualifying}});
+// A double header a feed names alike, a week apart.
+const FileGrandPrix styria_first = grand_prix("Styrian Grand Prix", {
+    {"2026-07-04T14:00:00Z", S::qualifying}, {"2026-07-05T13:00:00Z", S::race}});
+const FileGrandPrix styria_second = grand_prix("Styrian Grand Prix", {
+    {"2026-07-11T14:00:00Z", S::qualifying}, {"2026-07-12T13:00:00Z", S::race}});
+// A user's own December weekend for a Grand Prix the shipped season has in March.
+const FileGrandPrix japan_december = grand_prix("日本GP", {
+    {"2026-12-12T06:00:00Z", S::qualifying}, {"2026-12-13T05:00:00Z", S::race}});
+// A name with a line break, as a feed's SUMMARY can hold.
+const FileGrandPrix nowhere = grand_prix("Grand Prix\nof\tNowhere", {{"2026-08-01T14:00:00Z", S::qualifying}});
+const FileGrandPrix nowhere_moved = grand_prix("Grand Prix\nof\tNowhere", {{"2026-08-01T15:00:00Z", S::qualifying}});
 // clang-format on
 
 // A shipped season: four Grands Prix make it the base of its year.
@@ -113,6 +132,12 @@ struct Row {
     const char *planned_at = nullptr;
     const char *changes = "";
     bool every = false; // first holds every reminder to come
+    // Reminders put off (「5分後」): until when, and their session's start and kind.
+    struct Snoozed {
+        const char *until, *start;
+        Session session;
+    };
+    std::vector<Snoozed> snoozed = {};
 };
 
 // clang-format off
@@ -195,6 +220,40 @@ const Row rows[] = {
      {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
       {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
      {shipped(japan)}, "2026-03-25T00:00:00Z", "日本ＧＰ　予選の時刻が変わりました 15:00 → 16:00"},
+    {"put off five minutes: shown again then", {file({japan})}, main30, "2026-03-28T05:31:00Z",
+     "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T05:35:00Z", "予選まであと25分", "日本ＧＰ　予選 15:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T05:35:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off until its session's start, woken then: it starts", {file({japan})}, main30, "2026-03-28T06:00:00Z",
+     "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:00:00Z", "予選が始まります", "日本ＧＰ　予選 15:00"}},
+     {}, nullptr, "", false, {{"2026-03-28T06:00:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off until its session's start, the machine asleep through it: nothing", {file({japan})}, main30,
+     "2026-03-28T06:02:00Z", "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T06:00:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"put off, then its session moved: the plan reminds of it, once", {file({japan_moved})}, main30,
+     "2026-03-28T05:31:00Z", "2026-03-28T05:30:00Z", "Asia/Tokyo", "Asia/Tokyo",
+     {{"2026-03-28T06:30:00Z", "予選まであと30分", "日本ＧＰ　予選 16:00"},
+      {"2026-03-29T04:30:00Z", "決勝まであと30分", "日本ＧＰ　決勝 14:00"}},
+     {}, nullptr, "", true, {{"2026-03-28T05:35:00Z", "2026-03-28T06:00:00Z", S::qualifying}}},
+    {"unnumbered practices: the one moved is told, by its order in the weekend", {file({austria_moved})},
+     {true, minutes{30}, ReminderKinds::all}, "2026-06-25T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-06-26T09:25:00Z", "フリー走行まであと30分", "オーストリアＧＰ　フリー走行 09:55"}},
+     {file({austria})}, "2026-06-24T00:00:00Z", "オーストリアＧＰ　フリー走行の時刻が変わりました 11:55 → 12:55"},
+    {"a double header named alike: the weekend run is not the one moved", {file({styria_first, styria_second})},
+     main30, "2026-07-10T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-07-11T13:30:00Z", "予選まであと30分", "シュタイアーマルクＧＰ　予選 14:00"}},
+     {file({styria_first, styria_second})}, "2026-07-09T00:00:00Z", ""},
+    {"a user's file removed: its weekend is no longer in the calendar, not moved nine months back",
+     {shipped(japan)}, main30, "2026-12-10T00:00:00Z", nullptr, "Asia/Tokyo", "Asia/Tokyo", {},
+     {file({japan_december}), shipped(japan)}, "2026-12-09T00:00:00Z",
+     "日本ＧＰ　予選がカレンダーからなくなりました\n日本ＧＰ　決勝がカレンダーからなくなりました"},
+    {"a name with a line break: one line in the week's file and the words", {file({nowhere_moved})}, main30,
+     "2026-07-30T00:00:00Z", nullptr, "UTC", "UTC",
+     {{"2026-08-01T14:30:00Z", "予選まであと30分", "Grand Prix of Nowhere　予選 15:00"}},
+     {file({nowhere})}, "2026-07-29T00:00:00Z", "Grand Prix of Nowhere　予選の時刻が変わりました 14:00 → 15:00"},
     {"off: nothing", {file({japan})}, {false, minutes{30}, ReminderKinds::main}, "2026-03-26T00:00:00Z", nullptr,
      "Asia/Tokyo", "Asia/Tokyo", {}},
 };
@@ -221,7 +280,10 @@ TEST(ReminderPlan, Table)
         }
         const std::optional<sys_seconds> last_shown =
             row.last_shown ? std::optional(utc(row.last_shown)) : std::nullopt;
-        const std::vector<Reminder> reminders = plan_reminders(sessions, row.settings, now, last_shown);
+        std::vector<Snooze> snoozed;
+        for (const Row::Snoozed &s : row.snoozed)
+            snoozed.push_back({utc(s.until), {utc(s.start), s.session, "日本ＧＰ"}});
+        const std::vector<Reminder> reminders = plan_reminders(sessions, row.settings, now, last_shown, snoozed);
 
         const tests::Zone zone(row.show_zone);
         if (row.first.empty()) {
@@ -237,6 +299,9 @@ TEST(ReminderPlan, Table)
             const NotificationText text = reminder_text(reminders[i].session, reminders[i].at, process_zone_offset);
             EXPECT_EQ(text.summary, row.first[i].summary);
             EXPECT_EQ(text.body, row.first[i].body);
+            // No 「5分後」 once it starts: it would only come back at once.
+            EXPECT_EQ(snooze_offered(reminders[i].session, reminders[i].at),
+                      std::string_view(row.first[i].summary).find("まであと") != std::string_view::npos);
         }
         if (before) {
             const auto changes = schedule_changes(*before, sessions, row.settings, now);
@@ -259,6 +324,8 @@ TEST(ReminderPlan, SnoozeAndNextLine)
         {"2026-03-24T05:00:00Z", "2026-03-24T05:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと4日"},
         {"2026-03-28T01:00:00Z", "2026-03-28T01:05:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと5時間"},
         {"2026-03-28T05:57:30Z", "2026-03-28T06:00:00Z", "日本ＧＰ　予選 3/28(土) 15:00　あと3分"},
+        // Rounded up to the minute as the reminder is: 「予選まであと1時間」.
+        {"2026-03-28T05:00:02Z", "2026-03-28T05:05:02Z", "日本ＧＰ　予選 3/28(土) 15:00　あと1時間"},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -266,23 +333,63 @@ TEST(ReminderPlan, SnoozeAndNextLine)
         EXPECT_EQ(format_utc(snoozed_until(qualifying, utc(c.now))), c.snoozed);
         EXPECT_EQ(next_session_line(qualifying, utc(c.now), process_zone_offset), c.line);
     }
+    EXPECT_EQ(reminder_text(qualifying, utc("2026-03-28T05:00:02Z"), process_zone_offset).summary,
+              "予選まであと1時間");
     // Put off until its start, the reminder says so.
     EXPECT_EQ(reminder_text(qualifying, qualifying.start, process_zone_offset),
               (NotificationText{"予選が始まります", "日本ＧＰ　予選 15:00"}));
 }
 
-// The small files: damaged texts are refused whole, so that the caller
-// falls back and writes them again; the texts written read back.
+// A notification's body is text: a feed's Grand Prix named with markup
+// shows as written, never bold and never a link.
+TEST(ReminderPlan, BodyEscapedForMarkup)
+{
+    EXPECT_EQ(
+        markup_escaped("Rock & Roll <b>Bold</b> <a href=\"https://example.org/\">link</a>　予選 15:00"),
+        "Rock &amp; Roll &lt;b&gt;Bold&lt;/b&gt; &lt;a href=\"https://example.org/\"&gt;link&lt;/a&gt;　予選 15:00");
+    EXPECT_EQ(markup_escaped("日本ＧＰ　予選 15:00\nA &amp; B"), "日本ＧＰ　予選 15:00\nA &amp;amp; B");
+}
+
+// The small files: damaged state texts are refused whole, so that the
+// caller falls back and writes them again; the settings are read as a
+// person writes them, a line not understood named; the texts written read
+// back.
 TEST(ReminderFiles, DamagedTextsAreRefused)
 {
     const ReminderSettings hour{false, minutes{60}, ReminderKinds::all};
-    EXPECT_EQ(parse_reminder_settings(format_reminder_settings(hour)), hour);
-    EXPECT_EQ(parse_reminder_settings("minutes=5\r\n"), (ReminderSettings{false, minutes{5}, ReminderKinds::main}));
-    for (const char *damaged : {"minutes=0\n", "minutes=1441\n", "minutes=30x\n", "minutes=\n", "sessions=some\n",
-                                "lead=30\n", "minutes 30\n", "\xff\xfe"}) {
-        SCOPED_TRACE(damaged);
-        EXPECT_FALSE(parse_reminder_settings(damaged));
+    EXPECT_EQ(parse_reminder_settings(format_reminder_settings(hour)).settings, hour);
+    // As a person writes them: spaces, case, a byte order mark, comments.
+    for (const char *written : {"minutes=5\r\n", " minutes = 5 \n", "MINUTES=5\nSessions = ALL\n",
+                                "\xEF\xBB\xBFminutes=5\n; a comment\n", "\tminutes\t=\t5\r\n# sessions=all\n"}) {
+        SCOPED_TRACE(written);
+        const ParsedSettings parsed = parse_reminder_settings(written);
+        EXPECT_EQ(parsed.settings.lead, minutes{5});
+        EXPECT_EQ(parsed.settings.kinds, std::string_view(written).find("ALL") != std::string_view::npos
+                                             ? ReminderKinds::all
+                                             : ReminderKinds::main);
+        EXPECT_TRUE(parsed.not_understood.empty());
     }
+    // A line not understood: its default, and the line named.
+    struct NotUnderstood {
+        const char *text, *named;
+    };
+    for (const NotUnderstood c : {NotUnderstood{"minutes=0\n", "line 1: minutes=0"},
+                                  {"minutes=1441\n", "line 1: minutes=1441"},
+                                  {"minutes=30x\n", "line 1: minutes=30x"},
+                                  {"minutes=\n", "line 1: minutes="},
+                                  {"sessions=some\n", "line 1: sessions=some"},
+                                  {"# x\nlead=30\n", "line 2: lead=30"},
+                                  {"minutes 30\n", "line 1: minutes 30"},
+                                  {"\xff\xfe", "line 1: \xff\xfe"}}) {
+        SCOPED_TRACE(c.text);
+        const ParsedSettings parsed = parse_reminder_settings(c.text);
+        EXPECT_EQ(parsed.settings, ReminderSettings{});
+        EXPECT_EQ(parsed.not_understood, std::vector<std::string>{c.named});
+    }
+    // A change rewrites the line it changes and keeps the others.
+    EXPECT_EQ(updated_reminder_settings("\xEF\xBB\xBF# mine\r\n Minutes = 10 \r\nsound=on\r\n", hour),
+              "\xEF\xBB\xBF# mine\r\nminutes=60\r\nsound=on\r\nsessions=all\n");
+    EXPECT_EQ(updated_reminder_settings("", hour), format_reminder_settings(hour));
     EXPECT_EQ(parse_reminded("2026-03-28T05:30:00Z\n"), utc("2026-03-28T05:30:00Z"));
     for (const char *damaged : {"", "2026-03-28T05:30:00Z", "2026-02-30T05:30:00Z\n", "2026-03-28 05:30:00Z\n",
                                 "2026-03-28T24:00:00Z\n", "yesterday\n"}) {
@@ -323,6 +430,40 @@ TEST(ReminderFiles, RemindersRequests)
     for (const char *bad : {"", "0", "1441", "30m", "ON", "-5", "+5", " 5", "99999999999"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse_reminders_request(bad));
+    }
+}
+
+// The autostart entry's Exec key for unusual folders, quoted as the Desktop
+// Entry specification has it; what it cannot hold is refused with why.
+TEST(ReminderFiles, AutostartExecQuoted)
+{
+    struct Case {
+        const char *path, *exec; // nullptr: refused
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"/usr/libexec/toriv/toriv-remind", "\"/usr/libexec/toriv/toriv-remind\""},
+        {"/home/ann/my bin/toriv-remind", "\"/home/ann/my bin/toriv-remind\""},
+        {"/home/ann/pct%d/toriv-remind", "\"/home/ann/pct%%d/toriv-remind\""},
+        {"/home/ann/back\\slash/toriv-remind", "\"/home/ann/back\\\\\\\\slash/toriv-remind\""},
+        {"/home/ann/\"q\" $HOME `x`/toriv-remind", "\"/home/ann/\\\\\"q\\\\\" \\\\$HOME \\\\`x\\\\`/toriv-remind\""},
+        {"/home/ann/ビルド/toriv-remind", "\"/home/ann/ビルド/toriv-remind\""},
+        {"/home/ann/tab\there/toriv-remind", nullptr},
+        {"/home/ann/line\nbreak/toriv-remind", nullptr},
+        {"/home/ann/latin1-\xe9/toriv-remind", nullptr},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        const auto exec = autostart_exec(c.path, why);
+        EXPECT_EQ(exec.value_or("(refused)"), c.exec ? c.exec : "(refused)");
+        EXPECT_EQ(why.empty(), c.exec != nullptr) << why;
+        const auto entry = autostart_entry(c.path, why);
+        EXPECT_EQ(entry.has_value(), c.exec != nullptr);
+        if (entry) {
+            EXPECT_NE(entry->find("\nExec=" + *exec + "\n"), std::string::npos);
+        }
     }
 }
 

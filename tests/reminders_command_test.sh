@@ -2,15 +2,19 @@
 # "toriv --reminders" and "toriv --next" as a shell gives them, in a home of
 # their own: the state in one line; a bad value gets the usage and exit 2
 # with nothing written; an autostart folder that cannot be written is said
-# clearly and leaves the reminders off with no settings written; a damaged
-# settings file gives the defaults, one line on stderr, and is written again
-# whole; off removes the autostart entry, and so do the desktop entry's
+# clearly and leaves the reminders off with no settings written; settings
+# as a person writes them are understood, a line not understood gives its
+# default and is named, and a query never writes the file (a change
+# rewrites its own line alone); a FIFO in its place is said, not waited for
+# and not replaced; off removes the autostart entry, and so do the desktop entry's
 # actions, run as a launcher runs them; --next prints the next session of
-# a season file, as a line or as JSON, and exits 1 when none is later.
-#   reminders_command_test.sh TORIV DESKTOP_ENTRY
+# a season file, as a line or as JSON (a name with a line break or a tab in
+# one line), and exits 1 when none is later.
+#   reminders_command_test.sh TORIV DESKTOP_ENTRY TORIV_REMIND
 set -eu
 toriv=$1
 desktop=$2
+remind=$3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP PIPE
@@ -56,15 +60,15 @@ grep -qF "the reminders stay off" "$work/stderr" || fail "the failure does not s
 expect 0 stdout "reminders off" --reminders
 rm "$work/config/autostart"
 
-# A damaged settings file: the defaults, one line, the file written again.
+# A damaged settings file: the defaults, one line naming the line, and the
+# file left as it is: a query never writes.
 mkdir -p "$work/config/toriv"
 printf 'minutes=lots\n' >"$settings"
+cp "$settings" "$work/settings.before"
 expect 0 stdout "reminders off" --reminders
 [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line about the damaged file: $(cat "$work/stderr")"
-grep -qF "$settings: damaged" "$work/stderr" || fail "the damaged file is not named"
-grep -qx "minutes=30" "$settings" || fail "the damaged file was not written again: $(cat "$settings")"
-expect 0 stdout "reminders off" --reminders
-[ ! -s "$work/stderr" ] || fail "the rewritten file is still damaged: $(cat "$work/stderr")"
+grep -qF "$settings: line 1: minutes=lots is not understood" "$work/stderr" || fail "the line is not named"
+cmp -s "$settings" "$work/settings.before" || fail "a query wrote the settings: $(cat "$settings")"
 
 # What is not a regular file where the settings or the autostart entry
 # belong is never opened, and is said in one line naming it.
@@ -94,6 +98,38 @@ expect 0 stdout "reminders on: 30 minutes before" $(action_exec reminders-on)
 grep -q "^Exec=\".*/toriv-remind\"$" "$entry" || fail "the autostart entry: $(cat "$entry")"
 grep -qx "minutes=30" "$settings" || fail "the action 'on' did not store 30 minutes"
 expect 0 stdout "reminders on: 30 minutes before" --reminders
+# Settings as a person writes them (a byte order mark, spaces, case, a key
+# of their own) are understood, and a query leaves them as they are; a
+# change rewrites its own line alone.
+printf '\357\273\277# mine\n minutes = 10 \nSessions=ALL\nsound=on\n' >"$settings"
+cp "$settings" "$work/settings.before"
+expect 0 stdout "reminders on: 10 minutes before every session" --reminders
+grep -qF "line 4: sound=on is not understood" "$work/stderr" || fail "the unknown key is not named: $(cat "$work/stderr")"
+cmp -s "$settings" "$work/settings.before" || fail "a query wrote the settings: $(cat "$settings")"
+expect 0 stdout "reminders on: 20 minutes before every session" --reminders 20
+printf '\357\273\277# mine\nminutes=20\nsessions=all\nsound=on\n' | cmp -s - "$settings" ||
+    fail "a change did not keep the other lines: $(cat "$settings")"
+# A FIFO in its place: the defaults, said, never waited for, never replaced.
+rm "$settings"
+mkfifo "$settings"
+expect 0 stdout "reminders on: 30 minutes before" --reminders
+grep -qF "$settings: not a regular file" "$work/stderr" || fail "the FIFO is not said: $(cat "$work/stderr")"
+expect 1 stderr "cannot change $settings" --reminders 20
+[ -p "$settings" ] || fail "the FIFO was replaced"
+rm "$settings"
+# Installed under another prefix than the build's (a package from a tree
+# configured for /usr/local installs under /usr): the entry starts the
+# companion where it was installed beside the program.
+mkdir -p "$work/root/usr/bin" "$work/root/usr/libexec/toriv"
+ln -f "$toriv" "$work/root/usr/bin/toriv" 2>/dev/null || cp "$toriv" "$work/root/usr/bin/toriv"
+ln -f "$remind" "$work/root/usr/libexec/toriv/toriv-remind" 2>/dev/null ||
+    cp "$remind" "$work/root/usr/libexec/toriv/toriv-remind"
+toriv_saved=$toriv
+toriv="$work/root/usr/bin/toriv"
+expect 0 stdout "reminders on" --reminders on
+toriv=$toriv_saved
+grep -qx "Exec=\"$work/root/usr/libexec/toriv/toriv-remind\"" "$entry" ||
+    fail "the installed program's entry starts $(grep '^Exec=' "$entry")"
 # Switched off by the desktop's list of startup programs.
 cp "$entry" "$work/entry"
 echo "Hidden=true" >>"$entry"
@@ -132,7 +168,22 @@ expect 0 stdout '"session": "qualifying", "name": "予選"' --next --json
 grep -qF "\"local\": \"$(date -u -d '+2 days' +%Y-%m-%d)T15:00:00+09:00\"" "$work/stdout" ||
     fail "--next --json has no local time: $(cat "$work/stdout")"
 grep -qF '"session": "race"' "$work/stdout" || fail "--next --json lists only one session"
-rm "$work/data/toriv/seasons/next.ics"
+# A feed's name with a line break and a tab: one line for a status bar.
+cat >"$work/data/toriv/seasons/nowhere.ics" <<ICS
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//toriv tests//EN
+BEGIN:VEVENT
+UID:n@toriv.test
+DTSTAMP:20260101T000000Z
+DTSTART:$(date -u -d '+1 days 06:00' +%Y%m%dT%H%M%SZ)
+SUMMARY:F1: Qualifying (Grand Prix\\nof	Nowhere)
+END:VEVENT
+END:VCALENDAR
+ICS
+expect 0 stdout "Grand Prix of Nowhere　予選 " --next
+[ "$(wc -l <"$work/stdout")" -eq 1 ] || fail "--next printed more than one line: $(cat "$work/stdout")"
+rm "$work/data/toriv/seasons/nowhere.ics" "$work/data/toriv/seasons/next.ics"
 expect 1 stderr "no later session is known" --next
 expect 1 stdout "[]" --next --json
 expect 2 stderr "unknown option --json" --json

@@ -8,6 +8,7 @@
 #include "window/season_import.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QWidget>
@@ -16,8 +17,8 @@
 #include <chrono>
 #include <cstdio>
 
-#ifndef TORIV_FETCH_INSTALLED
-#error "TORIV_FETCH_INSTALLED names the installed toriv-fetch"
+#if !defined(TORIV_FETCH_INSTALLED) || !defined(TORIV_FETCH_FROM_BIN)
+#error "TORIV_FETCH_INSTALLED and TORIV_FETCH_FROM_BIN name the installed toriv-fetch"
 #endif
 
 namespace toriv {
@@ -31,9 +32,15 @@ void show_feed_problem(QWidget &window, const std::string &line, const QString &
 
 QString fetch_program()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/toriv-fetch");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
+    // Beside the program (the build tree), else where the install put it
+    // from there (the package, wherever its prefix), else where it was to be
+    // installed.
+    const QString own = QCoreApplication::applicationDirPath();
+    for (const QString &fetch :
+         {own + QStringLiteral("/toriv-fetch"), QDir::cleanPath(own + QStringLiteral("/" TORIV_FETCH_FROM_BIN))}) {
+        if (QFileInfo(fetch).isExecutable())
+            return fetch;
+    }
     return QStringLiteral(TORIV_FETCH_INSTALLED);
 }
 

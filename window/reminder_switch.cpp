@@ -1,5 +1,6 @@
 #include "reminder_switch.h"
 
+#include "files/user_folders.h"
 #include "reminderplan/reminder_files.h"
 #include "reminderplan/reminder_plan.h"
 #include "seasons/season_library.h"
@@ -8,10 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,17 @@ std::filesystem::path own_folder()
 void complain(const std::string &line)
 {
     std::fprintf(stderr, "toriv: %s\n", line.c_str());
+}
+
+// Whether a session bus is there for the companion: named by the
+// environment, or the user's bus in the runtime folder.
+bool session_bus_here()
+{
+    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const std::filesystem::path runtime = user_folders().runtime;
+    struct stat bus { };
+    return !runtime.empty() && ::stat((runtime / "bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
 // Starts the companion apart from this process (its own session, a
@@ -63,15 +77,21 @@ std::string start_companion()
 
 std::filesystem::path companion_program()
 {
-    const std::filesystem::path beside = own_folder() / "toriv-remind";
-    if (::access(beside.c_str(), X_OK) == 0)
-        return beside;
+    const std::filesystem::path own = own_folder();
+    if (!own.empty()) {
+        for (const std::filesystem::path &companion :
+             {own / "toriv-remind", (own / TORIV_REMIND_FROM_BIN).lexically_normal()}) {
+            if (::access(companion.c_str(), X_OK) == 0)
+                return companion;
+        }
+    }
     return TORIV_REMIND_INSTALLED;
 }
 
 int switch_reminders(const std::optional<std::string> &value)
 {
-    const ReminderSettings stored = read_reminder_settings(complain);
+    const StoredSettings read = read_stored_settings(complain);
+    const ReminderSettings &stored = read.settings;
     if (!value) {
         std::fputs(reminders_state_line(stored).c_str(), stdout);
         return 0;
@@ -96,20 +116,39 @@ int switch_reminders(const std::optional<std::string> &value)
         std::fputs(reminders_state_line(settings).c_str(), stdout);
         return 0;
     }
+    if (!read.readable) {
+        complain("cannot change " + file.string() + " without losing what it holds (the reminders stay " +
+                 (stored.on ? "as they were)" : "off)"));
+        return 1;
+    }
     // The entry first: when it cannot be written nothing has changed; when
     // the settings then cannot be, the entry is taken back.
     const bool was_on = stored.on;
-    if (const std::string failed = write_small_file(entry, autostart_entry(companion_program())); !failed.empty()) {
+    std::string why;
+    const auto entry_text = autostart_entry(companion_program(), why);
+    if (!entry_text) {
+        complain("cannot write " + entry.string() + ": " + why + " (the reminders stay " +
+                 (was_on ? "on as they were)" : "off)"));
+        return 1;
+    }
+    if (const std::string failed = write_small_file(entry, *entry_text); !failed.empty()) {
         complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(file, format_reminder_settings(settings)); !failed.empty()) {
+    if (const std::string failed = write_small_file(file, updated_reminder_settings(read.text, settings));
+        !failed.empty()) {
         if (!was_on)
             std::filesystem::remove(entry);
         complain(failed + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
         return 1;
     }
     std::fputs(reminders_state_line(settings).c_str(), stdout);
+    if (!session_bus_here()) {
+        // Started here it could only say the same and end.
+        complain("no session bus here (DBUS_SESSION_BUS_ADDRESS is not set and XDG_RUNTIME_DIR holds none): the "
+                 "reminders start at the next login");
+        return 0;
+    }
     if (const std::string failed = start_companion(); !failed.empty()) {
         complain(failed + "; the reminders start at the next login");
         return 1;

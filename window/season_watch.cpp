@@ -26,8 +26,8 @@ SeasonWatch::Hearing SeasonWatch::available_hearing()
 
 SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> changed,
                          std::chrono::milliseconds quiet, QObject *parent, Hearing hearing,
-                         std::chrono::milliseconds poll)
-    : QObject(parent), folders_(std::move(folders)), changed_(std::move(changed))
+                         std::chrono::milliseconds poll, Missing missing)
+    : QObject(parent), folders_(std::move(folders)), changed_(std::move(changed)), missing_(missing)
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quiet);
@@ -102,6 +102,8 @@ bool SeasonWatch::rewatch(std::vector<FoundSeasonFile> *listing)
             wanted.emplace(from_path(folder), 0);
             continue;
         }
+        if (missing_ == Missing::left)
+            continue;
         for (fs::path parent = folder.parent_path(); !parent.empty(); parent = parent.parent_path()) {
             if (fs::is_directory(parent, error)) {
                 wanted.emplace(from_path(parent), 0);

@@ -52,9 +52,16 @@ public:
     // changed runs after each quiet burst of changes, e.g. the window's
     // reload_seasons(); quiet is the time without a change that ends a
     // burst.
+    // A folder not there: its nearest parent watched until it appears (the
+    // window, which shows a season folder made while it is open), or left
+    // alone (the companion, which makes the user's folder as it starts and
+    // must not wake for what other programs write in ~/.local/share).
+    enum class Missing { parent_watched, left };
+
     SeasonWatch(std::vector<std::filesystem::path> folders, std::function<void()> changed,
                 std::chrono::milliseconds quiet = quiet_period, QObject *parent = nullptr,
-                Hearing hearing = available_hearing(), std::chrono::milliseconds poll = poll_period);
+                Hearing hearing = available_hearing(), std::chrono::milliseconds poll = poll_period,
+                Missing missing = Missing::parent_watched);
 
     // Whether a change was seen and its reload is still to come.
     bool pending() const { return quiet_.isActive(); }
@@ -73,6 +80,7 @@ private:
 
     std::vector<std::filesystem::path> folders_;
     std::function<void()> changed_;
+    Missing missing_;
     QFileSystemWatcher watcher_;
     std::map<QString, std::uint64_t> watched_; // by path: a season file's inode, 0 for a folder
     QTimer quiet_;

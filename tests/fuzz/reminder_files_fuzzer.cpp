@@ -26,14 +26,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
     switch (data[0]) {
-    case 's':
-        if (const auto settings = toriv::parse_reminder_settings(text)) {
-            if (settings->lead < toriv::shortest_lead || settings->lead > toriv::longest_lead)
-                fail("a lead time out of range");
-            if (toriv::parse_reminder_settings(toriv::format_reminder_settings(*settings)) != settings)
-                fail("the settings written do not read back the same");
-        }
+    case 's': {
+        const toriv::ParsedSettings parsed = toriv::parse_reminder_settings(text);
+        if (parsed.settings.lead < toriv::shortest_lead || parsed.settings.lead > toriv::longest_lead)
+            fail("a lead time out of range");
+        if (toriv::parse_reminder_settings(toriv::format_reminder_settings(parsed.settings)).settings !=
+            parsed.settings)
+            fail("the settings written do not read back the same");
+        // A change keeps every other line: read back, the new settings, and
+        // no more lines not understood than before.
+        toriv::ReminderSettings changed = parsed.settings;
+        changed.lead = toriv::longest_lead;
+        changed.kinds = toriv::ReminderKinds::all;
+        const toriv::ParsedSettings again =
+            toriv::parse_reminder_settings(toriv::updated_reminder_settings(text, changed));
+        if (again.settings != changed)
+            fail("the settings changed do not read back as changed");
+        if (again.not_understood.size() > parsed.not_understood.size())
+            fail("a change made a line not understood");
         break;
+    }
     case 'r':
         if (const auto due = toriv::parse_reminded(text)) {
             if (toriv::parse_reminded(toriv::format_reminded(*due)) != due)
