@@ -248,8 +248,20 @@ elif chattr +i "$work/state/toriv" 2>/dev/null; then
 else
     echo "skipped: the state folder cannot be made unwritable here (root, and no chattr +i on this file system)"
 fi
+# The times as the notice words them: with their days when the hour's move
+# crosses midnight in the local zone, whatever the time of day the test runs.
+with_day() { # with_day EPOCH: 12/16(水) 00:02
+    case "$(date -d "@$1" +%w)" in
+    0) weekday=日 ;; 1) weekday=月 ;; 2) weekday=火 ;; 3) weekday=水 ;; 4) weekday=木 ;; 5) weekday=金 ;; *) weekday=土 ;;
+    esac
+    echo "$(date -d "@$1" +%-m/%-d)($weekday) $(date -d "@$1" +%H:%M)"
+}
 old_time="$(date -d "@$((start + 2 * 86400))" +%H:%M)"
 new_time="$(date -d "@$((start + 2 * 86400 + 3600))" +%H:%M)"
+if [ "$(date -d "@$((start + 2 * 86400))" +%F)" != "$(date -d "@$((start + 2 * 86400 + 3600))" +%F)" ]; then
+    old_time="$(with_day $((start + 2 * 86400)))"
+    new_time="$(with_day $((start + 2 * 86400 + 3600)))"
+fi
 sed "s/^DTSTART:$(date -u -d "@$((start + 2 * 86400))" +%Y%m%dT%H%M%SZ)/DTSTART:$(date -u -d "@$((start + 2 * 86400 + 3600))" +%Y%m%dT%H%M%SZ)/" \
     "$work/data/toriv/seasons/next.ics" >"$work/moved.ics"
 mv "$work/moved.ics" "$work/data/toriv/seasons/next.ics"
