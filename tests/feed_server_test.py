@@ -699,8 +699,10 @@ home = Home("window")
 window = subprocess.Popen(in_namespace + [toriv, "-platform", "offscreen", "webcal://localhost:%d/ok" % port],
                           env=dict(home.env, XDG_CACHE_HOME=os.path.join(home.root, "cache")),
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+# The copy lands first and its record line after it: the window is closed
+# once both are there (on a loaded machine the line can come a moment later).
 for _ in range(600):
-    if home.copies():
+    if home.copies() and home.feeds():
         break
     time.sleep(0.1)
 window.terminate()
