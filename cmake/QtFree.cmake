@@ -13,6 +13,7 @@
 #    the build fails if that compiles. This one also catches Qt's include
 #    folders, which the first cannot tell from a checkout under ~/Qt.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
 function(toriv_qt_free_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
@@ -22,6 +23,7 @@ function(toriv_qt_free_library name)
     # Qt's code generators stay off, even after qt_standard_project_setup().
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     toriv_warnings(${name})
+    toriv_precompile(${name})
     set_property(GLOBAL APPEND PROPERTY TORIV_QT_FREE_LIBRARIES ${name})
 
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_no_qt.stamp)

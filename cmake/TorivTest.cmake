@@ -15,6 +15,7 @@
 # the Debian package), fuzz (a timed libFuzzer run). The quick loop leaves
 # them out: ctest --preset dev -LE 'x11|wayland|a11y|package|fuzz'.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
 set(TORIV_SKIP_RETURN_CODE 77)
 
@@ -33,7 +34,20 @@ function(toriv_add_test name)
         include(GoogleTest)
         add_executable(${name} ${name}.cpp)
         target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
+        # A GoogleTest program declares no Qt object, whatever it links.
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         toriv_warnings(${name})
+        # The tests of the Qt-free core share their precompiled header.
+        get_property(qt_free GLOBAL PROPERTY TORIV_QT_FREE_LIBRARIES)
+        set(with_qt OFF)
+        foreach(library IN LISTS arg_LINK)
+            if(NOT library IN_LIST qt_free)
+                set(with_qt ON)
+            endif()
+        endforeach()
+        if(NOT with_qt)
+            toriv_precompile_test(${name})
+        endif()
         # GoogleTest prints the reason of a GTEST_SKIP() above "[  SKIPPED ]".
         gtest_discover_tests(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
         return()
