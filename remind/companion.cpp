@@ -83,8 +83,8 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                 QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(bus_gone()));
     connect(&timer_, &WallTimer::fired, this, &Companion::replan);
     connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
-    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, &Companion::watched_changed);
-    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &FileWatch::directoryChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &FileWatch::fileChanged, this, &Companion::watched_changed);
     watch_settings();
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
