@@ -100,7 +100,8 @@ private:
     // loop).
     std::optional<std::chrono::sys_seconds> feeds_due(std::chrono::sys_seconds now) const;
     void run_fetch(std::chrono::sys_seconds now);
-    QProcess fetch_;
+    bool fetching() const { return fetch_ && fetch_->state() != QProcess::NotRunning; }
+    std::unique_ptr<QProcess> fetch_; // made when a feed first falls due
     std::optional<std::chrono::sys_seconds> fetched_;
 };
 
