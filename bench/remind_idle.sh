@@ -15,6 +15,9 @@ if [ -z "${TORIV_BENCH_BUS:-}" ]; then
     exec env TORIV_BENCH_BUS=1 dbus-run-session --config-file=tests/lib/session_bus.conf -- sh "$0" "$build" "$seconds"
 fi
 remind=$(realpath "$build/toriv-remind")
+# A program just linked has its pages dirty in the page cache until they are
+# written back, and they would count as its own; write them now.
+sync "$remind"
 work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -75,11 +78,23 @@ calls=$(awk '$NF == "total" {print $4}' "$work/idle.strace")
 echo "idle $seconds s: ${calls:-0} system calls"
 [ "${calls:-0}" -eq 0 ] || cat "$work/idle.strace" >&2
 grep -E 'VmHWM|VmRSS' "/proc/$pid/status"
-grep -E '^(Rss|Anonymous|Private_Dirty)' "/proc/$pid/smaps_rollup" 2>/dev/null || true
-# What the resident memory is made of: each mapped file's resident share
-# (library pages, shared with every other program that maps them), the heap
-# and anonymous memory (the process's own).
-echo "resident, by mapping (kB resident, of it private dirty):"
-awk '/^[0-9a-f]+-[0-9a-f]+ / {name = (NF >= 6 ? $6 : "[anonymous]")}
-     /^Rss:/ {rss[name] += $2} /^Private_Dirty:/ {own[name] += $2}
-     END {for (n in rss) if (rss[n] >= 100) printf "%7d %6d  %s\n", rss[n], own[n], n}' "/proc/$pid/smaps" | sort -rn
+grep -E '^(Rss|Pss|Anonymous|Private_Dirty)' "/proc/$pid/smaps_rollup" 2>/dev/null || true
+# What the peak is made of (the companion is idle, so what is resident now
+# is its peak): the process's own pages (the heap, other anonymous memory
+# and the stack, and the pages of libraries it wrote to: their relocated
+# data), and the pages mapped from files, chiefly libraries' code and
+# read-only data, shared with every other program that maps them; each
+# file's share, and of it the pages written to.
+awk -v peak="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")" '
+    /^[0-9a-f]+-[0-9a-f]+ / {name = (NF >= 6 ? $6 : "[anonymous]"); file = (name !~ /^\[/)}
+    /^Rss:/ {rss[name] += $2; if (file) mapped += $2; else own += $2}
+    /^Private_Dirty:/ {dirty[name] += $2; if (file) written += $2}
+    END {
+        printf "peak RSS %.1f MB (VmHWM %d kB; target 12 MB): its own %.2f MB (heap %d kB, other anonymous and the stack %d kB, libraries\047 written pages %d kB); mapped from files %.2f MB, less those written to\n",
+            peak / 1000, peak, (own + written) / 1000, rss["[heap]"], own - rss["[heap]"], written, (mapped - written) / 1000
+        print "resident, by mapping (kB resident, of it private dirty):"
+        fflush()
+        for (n in rss) if (rss[n] >= 40) printf "%7d %6d  %s\n", rss[n], dirty[n], n | "sort -rn"; else rest += rss[n]
+        close("sort -rn")
+        printf "%7d %6s  the rest (mappings under 40 kB each)\n", rest, ""
+    }' "/proc/$pid/smaps"

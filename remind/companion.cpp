@@ -83,28 +83,17 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
                 QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(bus_gone()));
     connect(&timer_, &WallTimer::fired, this, &Companion::replan);
     connect(&timer_, &WallTimer::clock_set, this, &Companion::replan);
-    connect(&settings_watch_, &QFileSystemWatcher::directoryChanged, this, &Companion::watched_changed);
-    connect(&settings_watch_, &QFileSystemWatcher::fileChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &FileWatch::directoryChanged, this, &Companion::watched_changed);
+    connect(&settings_watch_, &FileWatch::fileChanged, this, &Companion::watched_changed);
     watch_settings();
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    fetch_.setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
-    fetch_.setStandardInputFile(QProcess::nullDevice());
-    fetch_.setStandardOutputFile(QProcess::nullDevice());
-    fetch_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(&fetch_, &QProcess::finished, this, &Companion::replan);
-    connect(&fetch_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            complain("cannot start " + fetch_.program().toStdString() + ": the feeds are not fetched");
-    });
 }
 
 Companion::~Companion()
 {
-    if (fetch_.state() != QProcess::NotRunning) {
-        fetch_.disconnect(this);
-        fetch_.terminate();
-        fetch_.waitForFinished(1000);
+    if (fetching()) {
+        fetch_->disconnect(this);
+        fetch_->terminate();
+        fetch_->waitForFinished(1000);
     }
 }
 
@@ -124,10 +113,26 @@ std::optional<sys_seconds> Companion::feeds_due(sys_seconds) const
 
 void Companion::run_fetch(sys_seconds now)
 {
-    if (fetch_.state() != QProcess::NotRunning)
+    if (fetching())
         return;
+    if (!fetch_) {
+        // Made when a feed first falls due: a companion with no feeds never
+        // has Qt's process code resident.
+        fetch_ = std::make_unique<QProcess>();
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        fetch_->setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
+        fetch_->setStandardInputFile(QProcess::nullDevice());
+        fetch_->setStandardOutputFile(QProcess::nullDevice());
+        fetch_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(fetch_.get(), &QProcess::finished, this, &Companion::replan);
+        connect(fetch_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                complain("cannot start " + fetch_->program().toStdString() + ": the feeds are not fetched");
+        });
+    }
     fetched_ = now;
-    fetch_.start();
+    fetch_->start();
 }
 
 void Companion::watch_settings()
@@ -208,7 +213,7 @@ void Companion::replan()
         return snooze.until <= now || std::ranges::find(sessions, snooze.session) == sessions.end();
     });
 
-    if (fetch_.state() == QProcess::NotRunning) {
+    if (!fetching()) {
         if (const auto feeds = feeds_due(now)) {
             if (*feeds <= now)
                 run_fetch(now);

@@ -21,9 +21,9 @@
 #include "remind/wall_timer.h"
 #include "reminderplan/reminder_plan.h"
 #include "seasons/local_zone.h"
+#include "window/file_watch.h"
 #include "window/season_watch.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -83,7 +83,7 @@ private:
     WallTimer timer_;
     Notifier notifier_;
     SeasonWatch seasons_watch_;
-    QFileSystemWatcher settings_watch_;
+    FileWatch settings_watch_;
     std::optional<std::chrono::sys_seconds> last_shown_; // as on disk
     std::optional<std::chrono::sys_seconds> attempted_;  // tried, shown or not
     std::vector<Snooze> snoozed_;
@@ -100,7 +100,8 @@ private:
     // loop).
     std::optional<std::chrono::sys_seconds> feeds_due(std::chrono::sys_seconds now) const;
     void run_fetch(std::chrono::sys_seconds now);
-    QProcess fetch_;
+    bool fetching() const { return fetch_ && fetch_->state() != QProcess::NotRunning; }
+    std::unique_ptr<QProcess> fetch_; // made when a feed first falls due
     std::optional<std::chrono::sys_seconds> fetched_;
 };
 

@@ -128,6 +128,14 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    // Between reminders the companion sleeps in one poll: Qt's own event
+    // loop does that as well as GLib's, without the pages of Qt's bridge to
+    // GLib's loop staying resident. Chosen for this thread and the bus's;
+    // the programs it starts (the calendar, toriv-fetch) get the
+    // environment as it was.
+    const bool glib_declined = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!glib_declined)
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     if (!find_session_bus()) {
         std::fputs("toriv-remind: no session bus (DBUS_SESSION_BUS_ADDRESS is not set and XDG_RUNTIME_DIR holds "
@@ -135,7 +143,9 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = QDBusConnection::sessionBus(); // its thread's event loop made
+    if (!glib_declined)
+        qunsetenv("QT_NO_GLIB");
     if (!bus.isConnected()) {
         std::fprintf(stderr, "toriv-remind: no session bus, so no notifications: %s\n",
                      qPrintable(bus.lastError().message()));

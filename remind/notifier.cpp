@@ -19,7 +19,17 @@ const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
 Notifier::Notifier(QDBusConnection bus, Handlers handlers, QObject *parent)
     : QObject(parent), bus_(std::move(bus)), handlers_(std::move(handlers))
+{ }
+
+void Notifier::listen()
 {
+    // The server's signals matter only for a notification of ours, so the
+    // match rules (and Qt's watch of the server's name, with its pages) wait
+    // for the first: sent before it, on the same connection, they are in
+    // place before the server can answer it.
+    if (listening_)
+        return;
+    listening_ = true;
     bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                  SLOT(action_invoked(uint, QString)));
     bus_.connect(service, path, interface, QStringLiteral("ActivationToken"), this,
@@ -30,6 +40,7 @@ Notifier::Notifier(QDBusConnection bus, Handlers handlers, QObject *parent)
 void Notifier::notify(const NotificationText &text, const QString &category, bool snoozable,
                       std::function<void(uint id)> done)
 {
+    listen();
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     QStringList actions{QStringLiteral("default"), QStringLiteral("カレンダーを開く")};
     if (snoozable)

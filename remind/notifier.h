@@ -45,6 +45,7 @@ private slots:
     void closed(uint id, uint reason);
 
 private:
+    void listen();
     void notify(const NotificationText &text, const QString &category, bool snoozable,
                 std::function<void(uint id)> done);
 
@@ -52,6 +53,7 @@ private:
     Handlers handlers_;
     std::map<uint, PlannedSession> reminders_; // by notification id, while on screen
     std::map<uint, QString> tokens_;
+    bool listening_ = false; // to the server's signals, from the first notification on
 };
 
 } // namespace toriv

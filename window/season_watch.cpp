@@ -58,11 +58,11 @@ SeasonWatch::SeasonWatch(std::vector<fs::path> folders, std::function<void()> ch
     // A season file's own change always counts; a folder's only when it is
     // a season folder or the way to a missing one changed, since a parent
     // such as ~/.local/share changes for other programs' reasons too.
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+    connect(&watcher_, &FileWatch::fileChanged, this, [this] {
         rewatch();
         quiet_.start();
     });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SeasonWatch::folder_changed);
+    connect(&watcher_, &FileWatch::directoryChanged, this, &SeasonWatch::folder_changed);
     std::vector<FoundSeasonFile> listing;
     rewatch(&listing);
     start_listing_ = std::move(listing);
@@ -125,7 +125,7 @@ bool SeasonWatch::rewatch(std::vector<FoundSeasonFile> *listing)
     if (listing)
         *listing = std::move(found);
 
-    // Qt stops watching a file once it is removed or renamed away.
+    // The watch stops watching a file once it is removed or renamed away.
     const QStringList listed = watcher_.files() + watcher_.directories();
     const QSet<QString> watching(listed.begin(), listed.end());
     QStringList gone, added;

@@ -2,28 +2,29 @@
 // added, replaced (by a rename or by writing in place) or removed there
 // reloads the seasons, once the folders have been quiet for a moment.
 //
-// Qt's folder watch tells of files made, renamed and deleted, but not of a
-// file written in place, and cannot watch a folder that does not exist. So
-// each existing folder is watched, each season file in it too, and for a
-// missing folder its nearest existing parent, until the folder appears. A
-// season file the user cannot write (the package's, in a system folder) is
-// only ever replaced by a rename, which its folder's watch hears: it is not
-// watched itself, so the shipped seasons cost one watch, not one each. A
-// download or an import writes several times in a row; the reload waits for
-// quiet_period without a change, so that such a burst gives one.
+// The folder watch (file_watch.h) tells of files made, renamed and
+// deleted, but not of a file written in place, and cannot watch a folder
+// that does not exist. So each existing folder is watched, each season file
+// in it too, and for a missing folder its nearest existing parent, until the
+// folder appears. A season file the user cannot write (the package's, in a
+// system folder) is only ever replaced by a rename, which its folder's watch
+// hears: it is not watched itself, so the shipped seasons cost one watch,
+// not one each. A download or an import writes several times in a row; the
+// reload waits for quiet_period without a change, so that such a burst
+// gives one.
 //
 // Where the user has no inotify instance left (other programs used up the
-// limit), Qt would fall back to looking at every path once a second, waking
-// the window all the time. The watch then looks at the folders itself, no
-// more often than every poll_period, and says so once on stderr.
+// limit), Qt's watch would look at every path once a second, waking the
+// window all the time. The watch then looks at the folders itself, no more
+// often than every poll_period, and says so once on stderr.
 //
 // Nothing here looks at the clock: the window still does not move by itself
 // when the date changes.
 #pragma once
 
 #include "seasons/season_library.h"
+#include "window/file_watch.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -81,7 +82,7 @@ private:
     std::vector<std::filesystem::path> folders_;
     std::function<void()> changed_;
     Missing missing_;
-    QFileSystemWatcher watcher_;
+    FileWatch watcher_;
     std::map<QString, std::uint64_t> watched_; // by path: a season file's inode, 0 for a folder
     QTimer quiet_;
     QTimer poll_;                            // only when polled
