@@ -13,6 +13,11 @@ set -eu
 . "$(dirname "$0")/lib/display.sh"
 
 begin_program_test "$1"
+# Under AddressSanitizer, a leak's whole stack rather than the frames the
+# fast unwinder reaches: Mesa's EGL driver, which Qt's Wayland client loads
+# and unloads, leaks at start, and only the whole stack names the library
+# that the sanitizers' suppressions list (tests/sanitizers/lsan.supp).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # no_display_said WHAT STATUS WORDS: status 1, and stderr ends with the one
 # summary line, which says WORDS, after what Qt said; no place written.
