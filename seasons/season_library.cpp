@@ -4,6 +4,7 @@
 #include "files/user_folders.h"
 #include "files/whole_file.h"
 #include "season_reader_version.h"
+#include "seasons/ascii_text.h"
 #include "seasons/problem_line.h"
 #include "seasons/season_cache_text.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -128,11 +128,7 @@ fs::path default_season_cache()
 bool is_season_file_name(const fs::path &name)
 {
     const std::string s = name.filename().string();
-    if (s.size() < 4)
-        return false;
-    std::string tail = s.substr(s.size() - 4);
-    std::ranges::transform(tail, tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".ics";
+    return s.size() >= 4 && iends_with(s, ".ics");
 }
 
 std::vector<FoundSeasonFile> list_season_files(std::span<const fs::path> folders)
