@@ -11,6 +11,7 @@
 #include "season_check.h"
 
 #include "files/regular_file.h"
+#include "files/user_folders.h"
 #include "seasons/problem_line.h"
 
 #include <algorithm>
@@ -80,9 +81,7 @@ std::string file_bytes(const fs::path &path)
 std::string unwritable_config_folder(const FeedPlaces &places)
 {
     const fs::path folder = places.record.parent_path();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = make_user_folder(folder))
         return host_text(folder.string() + ": " + error.message());
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return host_text(folder.string() + ": " + std::strerror(errno));

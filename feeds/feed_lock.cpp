@@ -1,5 +1,7 @@
 #include "feed_lock.h"
 
+#include "files/user_folders.h"
+
 #include <system_error>
 
 namespace toriv {
@@ -8,8 +10,7 @@ namespace fs = std::filesystem;
 
 FileLock lock_feed(const fs::path &record, const std::string &copy, int wait_ms)
 {
-    std::error_code error;
-    fs::create_directories(record.parent_path(), error);
+    make_user_folder(record.parent_path()); // a folder that cannot be made fails the lock
     return lock_file(record.parent_path() / (copy + ".lock"), std::chrono::milliseconds(wait_ms));
 }
 

@@ -420,9 +420,7 @@ std::string write_small_file(const std::filesystem::path &path, std::string_view
     const auto failed = [&path](const std::error_code &error) {
         return "cannot write " + path.string() + ": " + error.message();
     };
-    std::error_code made;
-    std::filesystem::create_directories(path.parent_path(), made);
-    if (made)
+    if (const std::error_code made = make_user_folder(path.parent_path()))
         return failed(made);
     if (const std::error_code written = write_whole_file(path, text))
         return failed(written);

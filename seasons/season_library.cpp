@@ -475,9 +475,7 @@ void SeasonLibrary::write_cache()
             report_(problem_line(cache_file_, std::string("the season cache cannot be written (") +
                                                   std::strerror(error_number) + "), so it is not kept"));
     };
-    std::error_code error;
-    fs::create_directories(cache_file_.parent_path(), error);
-    if (error) {
+    if (const std::error_code error = make_user_folder(cache_file_.parent_path())) {
         unwritable(error.value());
         return;
     }

@@ -1,6 +1,7 @@
 #include "position_store.h"
 
 #include "files/regular_file.h"
+#include "files/user_folders.h"
 #include "files/whole_file.h"
 
 #include <QDir>
@@ -121,8 +122,8 @@ bool write_position_file(const QString &path, PlaceTwips place)
 {
     if (path.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const std::filesystem::path given = to_path(path);
+    make_user_folder(given.parent_path()); // a folder that cannot be made fails the write
     const std::filesystem::path target = followed(given);
     // A link is followed only to a regular file (or to none yet): a device,
     // a named pipe or a socket at its end would be replaced by the file.
