@@ -1,6 +1,7 @@
 #include "toriv.h"
 
 #include "seasons/grand_prix_names.h"
+#include "seasons/problem_line.h"
 #include "window/accessibility.h"
 #include "window/app_setup.h"
 #include "window/design.h"
@@ -10,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstdio>
 
 #include "toriv.xpm" // toriv_icon
 
@@ -390,7 +393,15 @@ void toriv::write_position()
     PlaceTwips place{static_cast<float>(pos.y() * twips_per_pixel), static_cast<float>(pos.x() * twips_per_pixel)};
     if (restored_twips_ && pos == restored_pos_)
         place = *restored_twips_;
-    write_position_file(position_file_, place); // a failed write never stops the close
+    // A failed write is said, and never stops the close.
+    std::error_code why;
+    if (!position_file_.isEmpty() && !write_position_file(position_file_, place, &why)) {
+        const std::string line =
+            problem_line(QFile::encodeName(position_file_).toStdString(),
+                         "the window's place cannot be written (" + why.message() + "), so it is not kept");
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
 }
 
 void toriv::Unload()
