@@ -15,6 +15,7 @@
 #include "remind/companion.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
+#include "seasons/utf8_locale.h"
 #include "window/termination_signals.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,7 @@ bool lock_for_user()
 
 int main(int argc, char *argv[])
 {
+    toriv::choose_utf8_locale();
     bool quiet_if_running = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quiet-if-running") == 0) {
