@@ -3,7 +3,7 @@
 #include "files/regular_file.h"
 #include "files/user_folders.h"
 #include "files/whole_file.h"
-#include "monthview/day_texts.h"
+#include "schedule/calendar_words.h"
 #include "seasons/ascii_text.h"
 #include "seasons/problem_line.h"
 #include "seasons/utf8.h"

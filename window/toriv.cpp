@@ -1,5 +1,6 @@
 #include "toriv.h"
 
+#include "schedule/calendar_words.h"
 #include "seasons/grand_prix_names.h"
 #include "seasons/problem_line.h"
 #include "window/accessibility.h"
@@ -141,7 +142,6 @@ void toriv::build_controls()
         Frame1->setPalette(palette);
     }
 
-    static const char *const heads[7] = {"日", "月", "火", "水", "木", "金", "土"};
     auto column_fore = [](int c) -> std::optional<QColor> {
         if (c == 0)
             return red;
@@ -152,9 +152,11 @@ void toriv::build_controls()
     const QFont head_font = face(points_to_twips(9), true);
     for (int c = 0; c < 7; ++c) {
         const QColor fore = c == 0 ? red : c == 6 ? dark_blue : black;
+        const std::string_view head = weekday_kanji(std::chrono::weekday{static_cast<unsigned>(c)});
         Label2[static_cast<std::size_t>(c)] =
-            make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
-                       light_yellow_q, fore, head_font, Qt::AlignRight);
+            make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255),
+                       QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())), light_yellow_q, fore,
+                       head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
         Label2[static_cast<std::size_t>(c)]->setAccessibleName(spoken_weekday(static_cast<unsigned>(c)));
     }
