@@ -1,6 +1,7 @@
 #include "companion.h"
 
 #include "feeds/feed_record_file.h"
+#include "files/calendar_program.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/local_zone.h"
 #include "seasons/season_library.h"
@@ -119,9 +120,8 @@ void Companion::run_fetch(sys_seconds now)
         // Made when a feed first falls due: a companion with no feeds never
         // has Qt's process code resident.
         fetch_ = std::make_unique<QProcess>();
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        fetch_->setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
+        fetch_->setProgram(
+            QFile::decodeName(calendar_program("toriv-fetch", "toriv-fetch", TORIV_FETCH_INSTALLED).c_str()));
         fetch_->setStandardInputFile(QProcess::nullDevice());
         fetch_->setStandardOutputFile(QProcess::nullDevice());
         fetch_->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,6 @@
 #include "reminder_switch.h"
 
+#include "files/calendar_program.h"
 #include "files/user_folders.h"
 #include "reminderplan/reminder_files.h"
 #include "reminderplan/reminder_plan.h"
@@ -77,15 +78,7 @@ std::string start_companion()
 
 std::filesystem::path companion_program()
 {
-    const std::filesystem::path own = own_folder();
-    if (!own.empty()) {
-        for (const std::filesystem::path &companion :
-             {own / "toriv-remind", (own / TORIV_REMIND_FROM_BIN).lexically_normal()}) {
-            if (::access(companion.c_str(), X_OK) == 0)
-                return companion;
-        }
-    }
-    return TORIV_REMIND_INSTALLED;
+    return calendar_program("toriv-remind", TORIV_REMIND_FROM_BIN, TORIV_REMIND_INSTALLED);
 }
 
 int switch_reminders(const std::optional<std::string> &value)
