@@ -1,6 +1,7 @@
 #include "companion.h"
 
 #include "feeds/feed_record_file.h"
+#include "feeds/refresh_timing.h"
 #include "files/calendar_program.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/local_zone.h"
@@ -103,13 +104,7 @@ std::optional<sys_seconds> Companion::feeds_due(sys_seconds) const
     const std::filesystem::path record = feed_record_file();
     if (record.empty())
         return std::nullopt;
-    const std::vector<Subscription> feeds = read_feed_record(record);
-    if (feeds.empty())
-        return std::nullopt;
-    sys_seconds due = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
-    if (fetched_)
-        due = std::max(due, *fetched_ + minutes{1});
-    return due;
+    return next_fetch(read_feed_record(record), fetched_);
 }
 
 void Companion::run_fetch(sys_seconds now)
