@@ -33,11 +33,6 @@ LocalStart local_start(const SessionStart &start)
             true, hours{local.tm_hour} + minutes{local.tm_min}};
 }
 
-year_month_day local_day(const SessionStart &start)
-{
-    return local_start(start).day;
-}
-
 std::optional<sys_seconds> start_instant(const SessionStart &start)
 {
     if (start.zoned)

@@ -56,10 +56,6 @@ struct GrandPrixDays {
     friend bool operator==(const GrandPrixDays &, const GrandPrixDays &) = default;
 };
 
-// The local calendar day on which a session starts; not ok() for an instant
-// the system cannot convert.
-std::chrono::year_month_day local_day(const SessionStart &start);
-
 // The local day and time of day at which a session starts: an instant in the
 // local zone, a floating time as it stands, no time for an all-day date.
 struct LocalStart {
