@@ -188,7 +188,7 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
         const std::vector<Subscription> feeds = read_feed_record(places.record);
         const auto other = std::ranges::find(feeds, answer.moved_to, &Subscription::url);
         if (other != feeds.end() && other->copy != feed.copy)
-            other_lock = lock_feed(places.record, other->copy, static_cast<int>(deadline.count()) + 10'000);
+            other_lock = lock_feed(places.record, other->copy, deadline + std::chrono::seconds(10));
         if (other == feeds.end() || other->copy == feed.copy || other_lock)
             feed.url = answer.moved_to;
     }
@@ -248,7 +248,7 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
     }
     const bool first = known == feeds.end() || !copy_exists(places, feed);
     // Another fetch of this feed is under way: wait for it, then ask again.
-    const auto lock = lock_feed(places.record, feed.copy, static_cast<int>(deadline.count()) + 10'000);
+    const auto lock = lock_feed(places.record, feed.copy, deadline + std::chrono::seconds(10));
     if (!lock) {
         print_failure(feed.url, first ? FeedOutcome::not_subscribed : FeedOutcome::kept_copy,
                       {FeedProblem::another_fetch});
@@ -279,7 +279,7 @@ FetchStatus refresh_due_feeds(const FeedPlaces &places, std::chrono::millisecond
     for (const Subscription &listed : listed_feeds) {
         if (!is_due(listed, start))
             continue;
-        const auto lock = lock_feed(places.record, listed.copy, 0);
+        const auto lock = lock_feed(places.record, listed.copy, {});
         if (!lock)
             continue; // another process is fetching it
         // Read again under the lock: another process may have just fetched it.

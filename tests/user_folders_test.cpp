@@ -126,7 +126,7 @@ TEST(UserFolders, MadeForTheUserAlone)
          }},
         {"the subscription record",
          [](const fs::path &top) { return change_feed_record(top / "a/b/feeds.txt", [](auto &) {}); }},
-        {"a feed's lock", [](const fs::path &top) { return bool(lock_feed(top / "a/b/feeds.txt", "f.ics", 0)); }},
+        {"a feed's lock", [](const fs::path &top) { return bool(lock_feed(top / "a/b/feeds.txt", "f.ics", {})); }},
         {"the reminders' files",
          [](const fs::path &top) { return write_small_file(top / "a/b/reminders.conf", "minutes=30\n").empty(); }},
         {"the position file",
