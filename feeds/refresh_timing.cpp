@@ -168,6 +168,11 @@ std::optional<seconds> parse_retry_after(std::string_view value, std::chrono::sy
     return when > now ? std::chrono::duration_cast<seconds>(when - now) : seconds(0);
 }
 
+std::chrono::sys_seconds system_now()
+{
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
 bool is_due(const Subscription &feed, std::chrono::sys_seconds now)
 {
     return feed.next_due <= now;

@@ -25,6 +25,10 @@ namespace toriv {
 // time in tests.
 using Clock = std::function<std::chrono::sys_seconds()>;
 
+// The system's clock, to the second: the Clock each program's main hands
+// down.
+std::chrono::sys_seconds system_now();
+
 inline constexpr std::chrono::seconds shortest_refresh = std::chrono::hours(1);
 inline constexpr std::chrono::seconds longest_refresh = std::chrono::days(7);
 inline constexpr std::chrono::seconds default_refresh = std::chrono::hours(12);

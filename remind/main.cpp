@@ -11,6 +11,7 @@
 // in the runtime folder, never one started for it (X11's autolaunch): with
 // none it says so and exits 1. When the bus goes away (the session ended)
 // it ends too.
+#include "feeds/refresh_timing.h"
 #include "files/calendar_program.h"
 #include "files/user_folders.h"
 #include "remind/companion.h"
@@ -170,9 +171,8 @@ int main(int argc, char *argv[])
     }
     const std::filesystem::path window =
         toriv::calendar_program("toriv", TORIV_WINDOW_FROM_LIBEXEC, TORIV_WINDOW_INSTALLED);
-    toriv::Companion companion(
-        bus, toriv::default_season_folders(window.parent_path()), toriv::default_season_cache(), window,
-        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); });
+    toriv::Companion companion(bus, toriv::default_season_folders(window.parent_path()),
+                               toriv::default_season_cache(), window, toriv::system_now);
     QTimer::singleShot(0, &companion, &toriv::Companion::replan);
     return app.exec();
 }

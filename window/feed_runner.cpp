@@ -44,8 +44,6 @@ FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::file
       subscribed_(std::move(subscribed)),
       now_(std::move(now))
 {
-    if (!now_)
-        now_ = [] { return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()); };
     queue_.assign(urls.begin(), urls.end());
     queue_.emplace_back(); // then every due feed
     process_.setProgram(program_);
