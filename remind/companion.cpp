@@ -76,8 +76,8 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
             // Nothing shown before now is shown again: no repeats, no spoilers.
             last_shown_ = now_();
             complain(reminded.string() + ": damaged, taken as now and written again");
-            if (const std::string failed = write_small_file(reminded, format_reminded(*last_shown_)); !failed.empty())
-                complain(failed);
+            if (const std::error_code failed = write_small_file(reminded, format_reminded(*last_shown_)))
+                complain(cannot_write_line(reminded, failed));
         }
     }
     // libdbus tells of a lost connection with this local signal.
@@ -254,15 +254,15 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
         week_on_disk_ = std::move(plan);
 }
 
-bool Companion::written(const std::filesystem::path &file, const std::string &failed)
+bool Companion::written(const std::filesystem::path &file, const std::error_code &failed)
 {
     // Said once, however often it fails after: the next success says nothing either.
-    if (failed.empty()) {
+    if (!failed) {
         unwritable_.erase(file);
         return true;
     }
     if (unwritable_.insert(file).second)
-        complain(failed + " (said once; what was shown and told is kept while this runs)");
+        complain(cannot_write_line(file, failed) + " (said once; what was shown and told is kept while this runs)");
     return false;
 }
 

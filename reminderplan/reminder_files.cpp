@@ -415,16 +415,16 @@ std::optional<std::string> read_small_file(const std::filesystem::path &path,
     return std::move(read.bytes);
 }
 
-std::string write_small_file(const std::filesystem::path &path, std::string_view text)
+std::error_code write_small_file(const std::filesystem::path &path, std::string_view text)
 {
-    const auto failed = [&path](const std::error_code &error) {
-        return "cannot write " + path.string() + ": " + error.message();
-    };
     if (const std::error_code made = make_user_folder(path.parent_path()))
-        return failed(made);
-    if (const std::error_code written = write_whole_file(path, text))
-        return failed(written);
-    return {};
+        return made;
+    return write_whole_file(path, text);
+}
+
+std::string cannot_write_line(const std::filesystem::path &path, const std::error_code &error)
+{
+    return "cannot write " + path.string() + ": " + error.message();
 }
 
 std::optional<RemindersRequest> parse_reminders_request(std::string_view value)

@@ -128,7 +128,7 @@ TEST(UserFolders, MadeForTheUserAlone)
          [](const fs::path &top) { return change_feed_record(top / "a/b/feeds.txt", [](auto &) {}); }},
         {"a feed's lock", [](const fs::path &top) { return bool(lock_feed(top / "a/b/feeds.txt", "f.ics", {})); }},
         {"the reminders' files",
-         [](const fs::path &top) { return write_small_file(top / "a/b/reminders.conf", "minutes=30\n").empty(); }},
+         [](const fs::path &top) { return !write_small_file(top / "a/b/reminders.conf", "minutes=30\n"); }},
         {"the position file",
          [](const fs::path &top) {
              return write_position_file(QFile::decodeName((top / "a/b/ichi.txt").c_str()), {15, 30});

@@ -124,15 +124,14 @@ int switch_reminders(const std::optional<std::string> &value)
                  (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(entry, *entry_text); !failed.empty()) {
-        complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
+    if (const std::error_code failed = write_small_file(entry, *entry_text)) {
+        complain(cannot_write_line(entry, failed) + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(file, updated_reminder_settings(read.text, settings));
-        !failed.empty()) {
+    if (const std::error_code failed = write_small_file(file, updated_reminder_settings(read.text, settings))) {
         if (!was_on)
             std::filesystem::remove(entry);
-        complain(failed + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
+        complain(cannot_write_line(file, failed) + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
         return 1;
     }
     std::fputs(reminders_state_line(settings).c_str(), stdout);
