@@ -1,5 +1,5 @@
-# The Qt-free core: schedule/, seasons/, monthview/, reminderplan/ and the
-# position file's text.
+# The Qt-free core: every library made with toriv_qt_free_library() (the
+# README and HACKING.md name them as they are today).
 #
 #   toriv_qt_free_library(<name> <source>... [LINK <core library>...])
 #

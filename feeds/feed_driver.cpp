@@ -11,6 +11,7 @@
 #include "season_check.h"
 
 #include "files/regular_file.h"
+#include "files/user_folders.h"
 #include "seasons/problem_line.h"
 
 #include <algorithm>
@@ -80,9 +81,7 @@ std::string file_bytes(const fs::path &path)
 std::string unwritable_config_folder(const FeedPlaces &places)
 {
     const fs::path folder = places.record.parent_path();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = make_user_folder(folder))
         return host_text(folder.string() + ": " + error.message());
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return host_text(folder.string() + ": " + std::strerror(errno));
@@ -189,7 +188,7 @@ FetchStatus fetch_one(Subscription feed, bool first, const FeedPlaces &places, s
         const std::vector<Subscription> feeds = read_feed_record(places.record);
         const auto other = std::ranges::find(feeds, answer.moved_to, &Subscription::url);
         if (other != feeds.end() && other->copy != feed.copy)
-            other_lock = lock_feed(places.record, other->copy, static_cast<int>(deadline.count()) + 10'000);
+            other_lock = lock_feed(places.record, other->copy, deadline + std::chrono::seconds(10));
         if (other == feeds.end() || other->copy == feed.copy || other_lock)
             feed.url = answer.moved_to;
     }
@@ -249,7 +248,7 @@ FetchStatus subscribe_feed(const std::string &argument, const FeedPlaces &places
     }
     const bool first = known == feeds.end() || !copy_exists(places, feed);
     // Another fetch of this feed is under way: wait for it, then ask again.
-    const auto lock = lock_feed(places.record, feed.copy, static_cast<int>(deadline.count()) + 10'000);
+    const auto lock = lock_feed(places.record, feed.copy, deadline + std::chrono::seconds(10));
     if (!lock) {
         print_failure(feed.url, first ? FeedOutcome::not_subscribed : FeedOutcome::kept_copy,
                       {FeedProblem::another_fetch});
@@ -280,7 +279,7 @@ FetchStatus refresh_due_feeds(const FeedPlaces &places, std::chrono::millisecond
     for (const Subscription &listed : listed_feeds) {
         if (!is_due(listed, start))
             continue;
-        const auto lock = lock_feed(places.record, listed.copy, 0);
+        const auto lock = lock_feed(places.record, listed.copy, {});
         if (!lock)
             continue; // another process is fetching it
         // Read again under the lock: another process may have just fetched it.

@@ -1,16 +1,15 @@
 #include "feed_lock.h"
 
-#include <system_error>
+#include "files/user_folders.h"
 
 namespace toriv {
 
 namespace fs = std::filesystem;
 
-FileLock lock_feed(const fs::path &record, const std::string &copy, int wait_ms)
+FileLock lock_feed(const fs::path &record, const std::string &copy, std::chrono::milliseconds wait)
 {
-    std::error_code error;
-    fs::create_directories(record.parent_path(), error);
-    return lock_file(record.parent_path() / (copy + ".lock"), std::chrono::milliseconds(wait_ms));
+    make_user_folder(record.parent_path()); // a folder that cannot be made fails the lock
+    return lock_file(record.parent_path() / (copy + ".lock"), wait);
 }
 
 } // namespace toriv

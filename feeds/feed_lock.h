@@ -5,14 +5,15 @@
 
 #include "files/file_lock.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 namespace toriv {
 
 // Holds the lock of the feed whose copy is named copy; not held (false)
-// when another process holds it past wait_ms, or when it cannot be made
+// when another process holds it past wait, or when it cannot be made
 // (error() says why).
-FileLock lock_feed(const std::filesystem::path &record, const std::string &copy, int wait_ms);
+FileLock lock_feed(const std::filesystem::path &record, const std::string &copy, std::chrono::milliseconds wait);
 
 } // namespace toriv

@@ -51,9 +51,8 @@ bool change_feed_record(const fs::path &record, const std::function<void(std::ve
     };
     if (record.empty())
         return failed(std::make_error_code(std::errc::no_such_file_or_directory));
-    fs::create_directories(record.parent_path(), error);
-    if (error)
-        return failed(error);
+    if (const std::error_code made = make_user_folder(record.parent_path()))
+        return failed(made);
     fs::path lock_path = record;
     lock_path += ".lock";
     const FileLock lock = lock_file(lock_path, record_lock_wait);

@@ -1,5 +1,7 @@
 #include "feed_url.h"
 
+#include "seasons/ascii_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,18 +11,6 @@ namespace toriv {
 namespace {
 
 constexpr std::size_t max_url_bytes = 4096;
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), lower);
-    return out;
-}
 
 bool is_alpha(char c)
 {
@@ -48,7 +38,7 @@ int hex_value(char c)
 {
     if (is_digit(c))
         return c - '0';
-    c = lower(c);
+    c = ascii_lower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -128,7 +118,7 @@ std::string normal_host(std::string_view host_port)
         while (port.size() > 1 && port[0] == '0')
             port.remove_prefix(1);
     }
-    std::string out = lowered(host);
+    std::string out = ascii_lowered(host);
     if (!port.empty() && port != "443")
         out += ":" + std::string(port);
     return out;
@@ -156,7 +146,7 @@ FeedAddress feed_address(std::string_view url)
         address.problem = FeedProblem::not_an_address;
         return address;
     }
-    const std::string scheme = lowered(url.substr(0, length));
+    const std::string scheme = ascii_lowered(url.substr(0, length));
     address.scheme = scheme;
     const std::string_view after = url.substr(length + 3);
 
@@ -164,7 +154,7 @@ FeedAddress feed_address(std::string_view url)
         // file:///path or file://localhost/path: the path, decoded.
         const std::size_t slash = after.find('/');
         const std::string_view host = after.substr(0, slash);
-        if (slash == std::string_view::npos || (!host.empty() && lowered(host) != "localhost")) {
+        if (slash == std::string_view::npos || (!host.empty() && ascii_lowered(host) != "localhost")) {
             address.refused = "a file:// address of another computer is not opened";
             address.problem = FeedProblem::not_an_address;
             return address;
@@ -280,11 +270,11 @@ bool certificate_names_host(const std::vector<std::string> &dns_names, std::stri
     const auto without_dot = [](std::string_view name) {
         return name.ends_with('.') ? name.substr(0, name.size() - 1) : name;
     };
-    const std::string wanted = lowered(without_dot(host));
+    const std::string wanted = ascii_lowered(without_dot(host));
     if (wanted.empty())
         return false;
     for (const std::string &given : dns_names) {
-        const std::string name = lowered(without_dot(given));
+        const std::string name = ascii_lowered(without_dot(given));
         if (name.empty())
             continue;
         if (name == wanted && name.find('*') == std::string::npos)

@@ -15,6 +15,7 @@
 #include "feed_driver.h"
 #include "feed_record_file.h"
 #include "fetch_limits.h"
+#include "refresh_timing.h"
 
 #include "seasons/season_library.h"
 #include "seasons/utf8_locale.h"
@@ -90,9 +91,7 @@ int main(int argc, char *argv[])
     toriv::bound_this_process();
     QCoreApplication app(argc, argv);
     const toriv::FeedPlaces places{toriv::feed_record_file(), toriv::user_season_folder()};
-    const toriv::Clock now = [] {
-        return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-    };
+    const toriv::Clock now = toriv::system_now;
     const toriv::FetchStatus status = url.empty() ? toriv::refresh_due_feeds(places, deadline, now)
                                                   : toriv::subscribe_feed(url, places, deadline, now);
     return status == toriv::FetchStatus::good ? 0 : 1;

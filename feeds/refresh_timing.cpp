@@ -168,22 +168,34 @@ std::optional<seconds> parse_retry_after(std::string_view value, std::chrono::sy
     return when > now ? std::chrono::duration_cast<seconds>(when - now) : seconds(0);
 }
 
+std::chrono::sys_seconds system_now()
+{
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
 bool is_due(const Subscription &feed, std::chrono::sys_seconds now)
 {
     return feed.next_due <= now;
 }
 
-std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now)
+std::optional<std::chrono::sys_seconds> next_fetch(std::span<const Subscription> feeds,
+                                                   std::optional<std::chrono::sys_seconds> last_fetch)
 {
     if (feeds.empty())
         return std::nullopt;
     const std::chrono::sys_seconds next = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
+    return last_fetch ? std::max(next, *last_fetch + shortest_due_wait) : next;
+}
+
+std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now)
+{
+    const auto next = next_fetch(feeds, now);
+    if (!next)
+        return std::nullopt;
     // Far-off times compared before they are subtracted: no overflow.
-    if (next >= now + longest_due_wait)
+    if (*next >= now + longest_due_wait)
         return longest_due_wait;
-    if (next <= now + shortest_due_wait)
-        return shortest_due_wait;
-    return next - now;
+    return *next - now;
 }
 
 } // namespace toriv

@@ -25,6 +25,10 @@ namespace toriv {
 // time in tests.
 using Clock = std::function<std::chrono::sys_seconds()>;
 
+// The system's clock, to the second: the Clock each program's main hands
+// down.
+std::chrono::sys_seconds system_now();
+
 inline constexpr std::chrono::seconds shortest_refresh = std::chrono::hours(1);
 inline constexpr std::chrono::seconds longest_refresh = std::chrono::days(7);
 inline constexpr std::chrono::seconds default_refresh = std::chrono::hours(12);
@@ -54,11 +58,14 @@ std::optional<std::chrono::seconds> parse_retry_after(std::string_view value, st
 // Whether the feed is to be fetched at now.
 bool is_due(const Subscription &feed, std::chrono::sys_seconds now);
 
-// How long a program that stays open waits before it fetches the due feeds
-// again: until the earliest is due, yet at least a minute (a due time in
-// the past, a clock that jumped) and at most a day; nothing when there is
-// no feed.
+// When a program that stays open fetches the due feeds: when the earliest
+// is due, yet no sooner than a minute after its last fetch began (a due
+// time in the past, a clock that jumped); nothing when there is no feed.
 inline constexpr std::chrono::seconds shortest_due_wait = std::chrono::minutes(1);
+std::optional<std::chrono::sys_seconds> next_fetch(std::span<const Subscription> feeds,
+                                                   std::optional<std::chrono::sys_seconds> last_fetch);
+
+// The same as a wait from a fetch that begins at now, at most a day.
 inline constexpr std::chrono::seconds longest_due_wait = std::chrono::hours(24);
 std::optional<std::chrono::seconds> wait_until_due(std::span<const Subscription> feeds, std::chrono::sys_seconds now);
 

@@ -21,7 +21,7 @@ namespace {
 // How long an unsubscription waits for a fetch of its feed to end: a fetch
 // holds the feed's lock for its exchange (30 s at most unless toriv-fetch
 // is told otherwise) and the moment it takes to store what came.
-constexpr int fetch_wait_ms = 40'000;
+constexpr std::chrono::milliseconds fetch_wait{40'000};
 
 // The years of a copy, as the season cache holds it when it is unchanged
 // (the window read it), else read now.
@@ -91,11 +91,11 @@ Unsubscribed unsubscribe(const std::string &which, const fs::path &record, const
     const Subscription gone = *feed;
     // Under the feed's lock, so that a fetch under way ends first: else it
     // would store its copy and put its record line back.
-    FileLock lock = lock_feed(record, gone.copy, 0);
+    FileLock lock = lock_feed(record, gone.copy, {});
     if (!lock && lock.error() == std::errc::device_or_resource_busy) {
         std::fprintf(stderr, "toriv: waiting for the fetch of %s to end\n", shown_url(gone.url).c_str());
         std::fflush(stderr);
-        lock = lock_feed(record, gone.copy, fetch_wait_ms);
+        lock = lock_feed(record, gone.copy, fetch_wait);
     }
     if (!lock) {
         if (lock.error() == std::errc::device_or_resource_busy)

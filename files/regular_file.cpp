@@ -62,6 +62,7 @@ RegularFile read_regular_file(const std::filesystem::path &path, std::size_t max
     }
     if (!S_ISREG(info.st_mode) || info.st_dev != at_path.st_dev || info.st_ino != at_path.st_ino) {
         result.outcome = Outcome::not_regular; // replaced between the look and the open
+        result.replaced = true;
         return result;
     }
     // One byte past the bound tells a file that holds more.

@@ -29,6 +29,9 @@ struct RegularFile {
     std::string bytes;
     std::error_code error;
     bool whole = true; // false: the file holds more than max_bytes
+    // not_regular: a regular file was looked at, and something else stood at
+    // the path by the time it was opened.
+    bool replaced = false;
 };
 
 // The error of a file that is not a regular one where one is wanted: "not

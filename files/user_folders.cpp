@@ -63,8 +63,12 @@ std::error_code make_user_folder(const fs::path &folder)
             break;
     }
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
-        if (::mkdir(at->c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(at->c_str(), 0700) == 0)
+            continue;
+        if (errno != EEXIST)
             return {errno, std::generic_category()};
+        if (!fs::is_directory(*at, error)) // a file in the way
+            return std::make_error_code(std::errc::not_a_directory);
     }
     return {};
 }

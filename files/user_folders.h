@@ -41,7 +41,8 @@ struct UserFolders {
 UserFolders user_folders();
 
 // Makes a folder of the user's, and each missing folder on the way to it,
-// mode 0700 as XDG asks; what failed, or no error.
+// mode 0700 as XDG asks; what failed, or no error. Every folder the program
+// makes is made here. A folder already there keeps its mode.
 std::error_code make_user_folder(const std::filesystem::path &folder);
 
 // The English words for a missing folder, for the line that says why

@@ -9,28 +9,10 @@ using namespace std::chrono;
 
 namespace {
 
-// By Session's value.
-// clang-format off
-constexpr std::array<std::string_view, last_session_value + 1> shown_sessions{
-    "", "ﾌﾘｰ走行", "ﾌﾘｰ走行1", "ﾌﾘｰ走行2", "ﾌﾘｰ走行3", "ｽﾌﾟﾘﾝﾄ予選", "予選", "ｽﾌﾟﾘﾝﾄ", "決勝",
-};
-constexpr std::array<std::string_view, last_session_value + 1> spoken_sessions{
-    "", "フリー走行", "フリー走行1", "フリー走行2", "フリー走行3", "スプリント予選", "予選", "スプリント", "決勝",
-};
-// clang-format on
-
 void two_digits(std::string &out, long value)
 {
     out += static_cast<char>('0' + value / 10 % 10);
     out += static_cast<char>('0' + value % 10);
-}
-
-// "03:00"
-void append_shown_time(std::string &out, minutes time)
-{
-    two_digits(out, time.count() / 60);
-    out += ':';
-    two_digits(out, time.count() % 60);
 }
 
 // "3時", "1時30分"
@@ -45,18 +27,6 @@ void append_spoken_time(std::string &out, minutes time)
 }
 
 } // namespace
-
-std::string_view shown_session(Session session)
-{
-    const auto i = static_cast<std::size_t>(session);
-    return i < shown_sessions.size() ? shown_sessions[i] : std::string_view{};
-}
-
-std::string_view spoken_session(Session session)
-{
-    const auto i = static_cast<std::size_t>(session);
-    return i < spoken_sessions.size() ? spoken_sessions[i] : std::string_view{};
-}
 
 DayTexts file_day_texts(sys_days day, const Seasons &seasons)
 {
@@ -88,7 +58,7 @@ DayTexts file_day_texts(sys_days day, const Seasons &seasons)
             texts.description += spoken_session(s.session);
             if (s.timed) {
                 texts.tooltip += ' ';
-                append_shown_time(texts.tooltip, s.time);
+                append_hh_mm(texts.tooltip, s.time);
                 texts.description += ' ';
                 append_spoken_time(texts.description, s.time);
             }
@@ -121,7 +91,7 @@ std::string line_tooltip(std::size_t grand_prix, const Seasons &seasons)
             two_digits(tooltip, static_cast<unsigned>(date.day()));
             if (s.timed) {
                 tooltip += ' ';
-                append_shown_time(tooltip, s.time);
+                append_hh_mm(tooltip, s.time);
             }
             return tooltip;
         }

@@ -19,6 +19,7 @@
 // and time: "カナダＧＰ\n決勝 6/16 03:00"; the name alone without a race.
 #pragma once
 
+#include "schedule/calendar_words.h"
 #include "schedule/session.h"
 #include "seasons/seasons.h"
 
@@ -27,11 +28,6 @@
 #include <string_view>
 
 namespace toriv {
-
-// A session as the tooltip writes it, "ﾌﾘｰ走行1", and as it is spoken,
-// "フリー走行1"; empty for none.
-std::string_view shown_session(Session session);
-std::string_view spoken_session(Session session);
 
 struct DayTexts {
     std::string tooltip;

@@ -1,6 +1,8 @@
 #include "companion.h"
 
 #include "feeds/feed_record_file.h"
+#include "feeds/refresh_timing.h"
+#include "files/calendar_program.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/local_zone.h"
 #include "seasons/season_library.h"
@@ -74,8 +76,8 @@ Companion::Companion(QDBusConnection bus, std::vector<std::filesystem::path> fol
             // Nothing shown before now is shown again: no repeats, no spoilers.
             last_shown_ = now_();
             complain(reminded.string() + ": damaged, taken as now and written again");
-            if (const std::string failed = write_small_file(reminded, format_reminded(*last_shown_)); !failed.empty())
-                complain(failed);
+            if (const std::error_code failed = write_small_file(reminded, format_reminded(*last_shown_)))
+                complain(cannot_write_line(reminded, failed));
         }
     }
     // libdbus tells of a lost connection with this local signal.
@@ -102,13 +104,7 @@ std::optional<sys_seconds> Companion::feeds_due(sys_seconds) const
     const std::filesystem::path record = feed_record_file();
     if (record.empty())
         return std::nullopt;
-    const std::vector<Subscription> feeds = read_feed_record(record);
-    if (feeds.empty())
-        return std::nullopt;
-    sys_seconds due = std::ranges::min(feeds, {}, &Subscription::next_due).next_due;
-    if (fetched_)
-        due = std::max(due, *fetched_ + minutes{1});
-    return due;
+    return next_fetch(read_feed_record(record), fetched_);
 }
 
 void Companion::run_fetch(sys_seconds now)
@@ -119,9 +115,8 @@ void Companion::run_fetch(sys_seconds now)
         // Made when a feed first falls due: a companion with no feeds never
         // has Qt's process code resident.
         fetch_ = std::make_unique<QProcess>();
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        fetch_->setProgram(QFile::decodeName((self.parent_path() / "toriv-fetch").c_str()));
+        fetch_->setProgram(
+            QFile::decodeName(calendar_program("toriv-fetch", "toriv-fetch", TORIV_FETCH_INSTALLED).c_str()));
         fetch_->setStandardInputFile(QProcess::nullDevice());
         fetch_->setStandardOutputFile(QProcess::nullDevice());
         fetch_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -259,15 +254,15 @@ void Companion::compare_week(std::span<const PlannedSession> sessions, const Rem
         week_on_disk_ = std::move(plan);
 }
 
-bool Companion::written(const std::filesystem::path &file, const std::string &failed)
+bool Companion::written(const std::filesystem::path &file, const std::error_code &failed)
 {
     // Said once, however often it fails after: the next success says nothing either.
-    if (failed.empty()) {
+    if (!failed) {
         unwritable_.erase(file);
         return true;
     }
     if (unwritable_.insert(file).second)
-        complain(failed + " (said once; what was shown and told is kept while this runs)");
+        complain(cannot_write_line(file, failed) + " (said once; what was shown and told is kept while this runs)");
     return false;
 }
 

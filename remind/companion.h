@@ -36,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace toriv {
@@ -75,7 +76,7 @@ private:
     void compare_week(std::span<const PlannedSession> sessions, const ReminderSettings &settings,
                       std::chrono::sys_seconds now, Changes changes_are);
     // Whether a state file was written; a failure is said once a file.
-    bool written(const std::filesystem::path &file, const std::string &failed);
+    bool written(const std::filesystem::path &file, const std::error_code &failed);
 
     std::unique_ptr<SeasonLibrary> library_;
     std::filesystem::path window_;

@@ -11,10 +11,13 @@
 // in the runtime folder, never one started for it (X11's autolaunch): with
 // none it says so and exits 1. When the bus goes away (the session ended)
 // it ends too.
+#include "feeds/refresh_timing.h"
+#include "files/calendar_program.h"
 #include "files/user_folders.h"
 #include "remind/companion.h"
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
+#include "seasons/utf8_locale.h"
 #include "window/termination_signals.h"
 
 #include <QCoreApplication>
@@ -38,23 +41,6 @@
 namespace {
 
 constexpr const char *bus_name = "org.example.toriv.Remind";
-
-// The calendar: beside this program (the build tree), else where the
-// install put it from here (the package, wherever its prefix), else where
-// it was to be installed.
-std::filesystem::path window_program()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        for (const std::filesystem::path &window :
-             {self.parent_path() / "toriv", (self.parent_path() / TORIV_WINDOW_FROM_LIBEXEC).lexically_normal()}) {
-            if (::access(window.c_str(), X_OK) == 0)
-                return window;
-        }
-    }
-    return TORIV_WINDOW_INSTALLED;
-}
 
 // An address's value as D-Bus escapes it: bytes other than [-0-9A-Za-z_/.\*]
 // as %XX.
@@ -114,6 +100,7 @@ bool lock_for_user()
 
 int main(int argc, char *argv[])
 {
+    toriv::choose_utf8_locale();
     bool quiet_if_running = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quiet-if-running") == 0) {
@@ -182,10 +169,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "toriv-remind: cannot make %s: %s; a season put there is seen at the next wake-up\n",
                          folder.c_str(), error.message().c_str());
     }
-    const std::filesystem::path window = window_program();
-    toriv::Companion companion(
-        bus, toriv::default_season_folders(window.parent_path()), toriv::default_season_cache(), window,
-        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); });
+    const std::filesystem::path window =
+        toriv::calendar_program("toriv", TORIV_WINDOW_FROM_LIBEXEC, TORIV_WINDOW_INSTALLED);
+    toriv::Companion companion(bus, toriv::default_season_folders(window.parent_path()),
+                               toriv::default_season_cache(), window, toriv::system_now);
     QTimer::singleShot(0, &companion, &toriv::Companion::replan);
     return app.exec();
 }

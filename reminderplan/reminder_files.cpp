@@ -3,7 +3,8 @@
 #include "files/regular_file.h"
 #include "files/user_folders.h"
 #include "files/whole_file.h"
-#include "monthview/day_texts.h"
+#include "schedule/calendar_words.h"
+#include "seasons/ascii_text.h"
 #include "seasons/problem_line.h"
 #include "seasons/utf8.h"
 
@@ -94,16 +95,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 enum class SettingsKey : std::uint8_t { none, minutes, sessions };
 
 // A line's key, as a person may write it: " Minutes = 10 ".
@@ -112,7 +103,7 @@ SettingsKey key_of_line(std::string_view line, std::string_view &value)
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return SettingsKey::none;
-    const std::string key = lowered(trimmed(line.substr(0, equals)));
+    const std::string key = ascii_lowered(trimmed(line.substr(0, equals)));
     value = trimmed(line.substr(equals + 1));
     return key == "minutes" ? SettingsKey::minutes : key == "sessions" ? SettingsKey::sessions : SettingsKey::none;
 }
@@ -144,7 +135,7 @@ ParsedSettings parse_reminder_settings(std::string_view text)
             if (understood)
                 parsed.settings.lead = minutes{*lead};
         } else if (key == SettingsKey::sessions) {
-            const std::string kinds = lowered(value);
+            const std::string kinds = ascii_lowered(value);
             understood = kinds == "main" || kinds == "all";
             if (understood)
                 parsed.settings.kinds = kinds == "all" ? ReminderKinds::all : ReminderKinds::main;
@@ -424,18 +415,16 @@ std::optional<std::string> read_small_file(const std::filesystem::path &path,
     return std::move(read.bytes);
 }
 
-std::string write_small_file(const std::filesystem::path &path, std::string_view text)
+std::error_code write_small_file(const std::filesystem::path &path, std::string_view text)
 {
-    const auto failed = [&path](const std::error_code &error) {
-        return "cannot write " + path.string() + ": " + error.message();
-    };
-    std::error_code made;
-    std::filesystem::create_directories(path.parent_path(), made);
-    if (made)
-        return failed(made);
-    if (const std::error_code written = write_whole_file(path, text))
-        return failed(written);
-    return {};
+    if (const std::error_code made = make_user_folder(path.parent_path()))
+        return made;
+    return write_whole_file(path, text);
+}
+
+std::string cannot_write_line(const std::filesystem::path &path, const std::error_code &error)
+{
+    return "cannot write " + path.string() + ": " + error.message();
 }
 
 std::optional<RemindersRequest> parse_reminders_request(std::string_view value)

@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace toriv {
@@ -106,10 +107,12 @@ std::optional<std::string> read_small_file(const std::filesystem::path &path,
                                            const std::function<void(const std::string &)> &complain = {});
 
 // Writes a file whole: a temporary file beside it, written, flushed and
-// renamed over it, the folder made first. An empty string when done, else
-// what failed ("cannot write /x/y: Permission denied"); nothing is left
-// half written.
-std::string write_small_file(const std::filesystem::path &path, std::string_view text);
+// renamed over it, the folder made first. No error when done, else what
+// failed; nothing is left half written.
+std::error_code write_small_file(const std::filesystem::path &path, std::string_view text);
+
+// The line that says so: "cannot write /x/y: Permission denied".
+std::string cannot_write_line(const std::filesystem::path &path, const std::error_code &error);
 
 // What "toriv --reminders VALUE" asks: none (VALUE left out) shows the
 // state; on (30 minutes, the sessions chosen before), off, all or main (the

@@ -1,6 +1,6 @@
 #include "reminder_plan.h"
 
-#include "monthview/day_texts.h"
+#include "schedule/calendar_words.h"
 
 #include <algorithm>
 #include <array>
@@ -28,30 +28,15 @@ LocalMinute local_minute(sys_seconds at, const LocalOffset &offset)
     return {day, floor<minutes>(local - day)};
 }
 
-void two_digits(std::string &out, long value)
-{
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
-}
-
-// "15:00"
-void append_time(std::string &out, minutes time)
-{
-    two_digits(out, time.count() / 60);
-    out += ':';
-    two_digits(out, time.count() % 60);
-}
-
 // "3/28(土)"
 void append_date(std::string &out, sys_days day)
 {
-    static constexpr std::array<std::string_view, 7> weekdays{"日", "月", "火", "水", "木", "金", "土"};
     const year_month_day ymd{day};
     out += std::to_string(static_cast<unsigned>(ymd.month()));
     out += '/';
     out += std::to_string(static_cast<unsigned>(ymd.day()));
     out += '(';
-    out += weekdays[weekday{day}.c_encoding()];
+    out += weekday_kanji(weekday{day});
     out += ')';
 }
 
@@ -63,7 +48,7 @@ std::string when(const LocalMinute &at, bool shown_with_date)
         append_date(out, at.day);
         out += ' ';
     }
-    append_time(out, at.time);
+    append_hh_mm(out, at.time);
     return out;
 }
 

@@ -14,6 +14,7 @@
 // "CIUDAD DE MEXICO" from being read as the Mexican Grand Prix.
 #include "grand_prix_names.h"
 
+#include "seasons/ascii_text.h"
 #include "seasons/utf8.h"
 
 #include <algorithm>
@@ -446,10 +447,7 @@ std::string grand_prix_slug(std::string_view file_name)
         return {};
     std::string slug{row->patterns.substr(0, row->patterns.find('|'))};
     for (char &c : slug) {
-        if (c == ' ')
-            c = '-';
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = c == ' ' ? '-' : ascii_lower(c);
     }
     return slug;
 }

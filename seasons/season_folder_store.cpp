@@ -2,6 +2,7 @@
 
 #include "files/file_lock.h"
 #include "files/regular_file.h"
+#include "files/user_folders.h"
 #include "files/whole_file.h"
 #include "seasons/season_library.h"
 
@@ -76,9 +77,7 @@ SeasonStored store_in_season_folder(std::string_view bytes, const fs::path &fold
                                     const std::function<std::string(const fs::path &)> &choose_name, StoredRank rank)
 {
     using Outcome = SeasonStored::Outcome;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = make_user_folder(folder))
         return {Outcome::failed, error, "cannot be made", {}};
     const FileLock lock = lock_file(folder / lock_name, store_lock_wait);
     if (!lock) {

@@ -4,6 +4,7 @@
 #include "files/user_folders.h"
 #include "files/whole_file.h"
 #include "season_reader_version.h"
+#include "seasons/ascii_text.h"
 #include "seasons/problem_line.h"
 #include "seasons/season_cache_text.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -128,11 +128,7 @@ fs::path default_season_cache()
 bool is_season_file_name(const fs::path &name)
 {
     const std::string s = name.filename().string();
-    if (s.size() < 4)
-        return false;
-    std::string tail = s.substr(s.size() - 4);
-    std::ranges::transform(tail, tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".ics";
+    return s.size() >= 4 && iends_with(s, ".ics");
 }
 
 std::vector<FoundSeasonFile> list_season_files(std::span<const fs::path> folders)
@@ -222,23 +218,42 @@ void put_entry(std::string &out, std::string_view entry)
     put_string(out, entry);
 }
 
-// A cache's text: its header, then for each file "C", the check and the
-// entry as a string (its tag and key, its name and what was read of it),
-// then "E".
+// The one writer of a cache's text: its header, then for each file "C",
+// the check and the entry as a string (its tag and key, its name and what
+// was read of it), then "E".
+template <typename Key>
+class CacheWriter {
+public:
+    CacheWriter(std::string_view header, void (*put_key)(std::string &, const Key &))
+        : text_(header), put_key_(put_key)
+    { }
+    void add(const Key &key, const std::string &name, SectionedSeasonFile &file)
+    {
+        entry_.clear();
+        put_key_(entry_, key);
+        put_string(entry_, name);
+        put_season_file(entry_, file);
+        put_entry(text_, entry_);
+    }
+    std::string text() &&
+    {
+        text_ += "E\n";
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::string entry_;
+    void (*put_key_)(std::string &, const Key &);
+};
+
 template <typename Key>
 std::string format_entries(std::string_view header, Entries<Key> &files, void (*put_key)(std::string &, const Key &))
 {
-    std::string out(header);
-    std::string entry;
-    for (auto &[name, file] : files) {
-        entry.clear();
-        put_key(entry, file.first);
-        put_string(entry, name);
-        put_season_file(entry, file.second);
-        put_entry(out, entry);
-    }
-    out += "E\n";
-    return out;
+    CacheWriter<Key> writer(header, put_key);
+    for (auto &[name, file] : files)
+        writer.add(file.first, name, file.second);
+    return std::move(writer).text();
 }
 
 // What format_entries() wrote, with each file's sections not yet decoded;
@@ -479,9 +494,7 @@ void SeasonLibrary::write_cache()
             report_(problem_line(cache_file_, std::string("the season cache cannot be written (") +
                                                   std::strerror(error_number) + "), so it is not kept"));
     };
-    std::error_code error;
-    fs::create_directories(cache_file_.parent_path(), error);
-    if (error) {
+    if (const std::error_code error = make_user_folder(cache_file_.parent_path())) {
         unwritable(error.value());
         return;
     }
@@ -491,18 +504,12 @@ void SeasonLibrary::write_cache()
     }
     cache_stale_ = false;
     // Sections not decoded are written as they were read.
-    std::string text(cache_header);
-    std::string entry;
+    CacheWriter<FileIdentity> writer(cache_header, put_identity);
     for (const auto &[path, known] : known_) {
-        if (known.identity == FileIdentity{})
-            continue;
-        entry.clear();
-        put_identity(entry, known.identity);
-        put_string(entry, path);
-        put_season_file(entry, *known.file);
-        put_entry(text, entry);
+        if (known.identity != FileIdentity{})
+            writer.add(known.identity, path, *known.file);
     }
-    text += "E\n";
+    const std::string text = std::move(writer).text();
 
     // Written whole: a reader never meets half a cache.
     if (const std::error_code written = write_whole_file(cache_file_, text))

@@ -1,10 +1,10 @@
 #include "season_store.h"
 
+#include "seasons/ascii_text.h"
 #include "seasons/grand_prix_names.h"
 #include "seasons/season_library.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -149,9 +149,7 @@ Reason refused_by_name(const std::filesystem::path &path)
 {
     if (is_season_file_name(path))
         return {};
-    std::string extension = path.extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = ascii_lowered(path.extension().string());
     // vCalendar shares the media type text/calendar, so a desktop offers
     // such files too; the reader understands only its successor.
     if (extension == ".vcs")

@@ -33,11 +33,6 @@ LocalStart local_start(const SessionStart &start)
             true, hours{local.tm_hour} + minutes{local.tm_min}};
 }
 
-year_month_day local_day(const SessionStart &start)
-{
-    return local_start(start).day;
-}
-
 std::optional<sys_seconds> start_instant(const SessionStart &start)
 {
     if (start.zoned)
@@ -59,28 +54,16 @@ std::optional<sys_seconds> start_instant(const SessionStart &start)
 
 namespace {
 
-// Which file shows what. The files come in order of rank, the best first;
-// within each year (a Grand Prix is of the year of its first local day)
-// every Grand Prix is shown once, built from the best-ranked file that
-// lists it. A feed may be filtered (races only, the sprint weekends, a few
-// Grands Prix picked by hand, the races still to come), so a file speaks
-// only of what it lists, and that decides the rest:
-//  - The same Grand Prix in a lower-ranked file is the same entry of the
-//    names table, or days in common. On the same race weekend, its sessions
-//    of kinds the better file does not list stay: a feed of the races keeps
-//    the practice and qualifying days of the season below it. On another
-//    weekend, it was moved, and the better file's days stand alone.
-//  - A Grand Prix that no better file lists stays, unless a better file
-//    calls it off (STATUS:CANCELLED), or a better file is plainly the whole
-//    season where it falls: between that file's first and last Grand Prix
-//    of the year, it lists at least season_grands_prix of the lower file's
-//    Grands Prix there and misses at most one in whole_season_misses. A
-//    missing race is then a cancellation; a feed of a few chosen weekends
-//    misses most of them and cancels nothing, and a feed of the races to
-//    come says nothing of the months before it.
-//  - Nothing sets a file aside for a whole year: a user's correction of one
-//    race stands until a better file lists that same Grand Prix.
-// The built-in years take no file's days at all.
+// Which file shows what: the rule is the one seasons.h states. Its reasons:
+// a feed may be filtered (races only, the sprint weekends, a few Grands
+// Prix picked by hand, the races still to come), so a file speaks only of
+// what it lists. A Grand Prix on another weekend in a better file was
+// moved, and the better file's days stand alone. Where a better file is
+// plainly the whole season, a missing race is a cancellation; a feed of a
+// few chosen weekends misses most of them and cancels nothing, and a feed
+// of the races to come says nothing of the months before it. Nothing sets
+// a file aside for a whole year: a user's correction of one race stands
+// until a better file lists that same Grand Prix.
 
 // A whole season misses at most one of this many Grands Prix of a lower
 // file between its first and last: the few races called off in a season,

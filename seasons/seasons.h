@@ -9,8 +9,8 @@
 // day with several sessions takes the most important (race > sprint >
 // qualifying > free practice).
 //
-// Files are given in order of rank, the best first, and one rule (written
-// out with its reasons in seasons.cpp) decides what each shows; a Grand
+// Files are given in order of rank, the best first, and one rule (its
+// reasons beside the code, in seasons.cpp) decides what each shows; a Grand
 // Prix is of the year of its first local day (two files' same Grand Prix
 // over New Year, whose first days fall in two years, of the earlier):
 //  - each Grand Prix is shown from the best-ranked file that lists it: the
@@ -55,10 +55,6 @@ struct GrandPrixDays {
     std::chrono::sys_days first, last;
     friend bool operator==(const GrandPrixDays &, const GrandPrixDays &) = default;
 };
-
-// The local calendar day on which a session starts; not ok() for an instant
-// the system cannot convert.
-std::chrono::year_month_day local_day(const SessionStart &start);
 
 // The local day and time of day at which a session starts: an instant in the
 // local zone, a floating time as it stands, no time for an all-day date.

@@ -347,22 +347,31 @@ TEST(FeedRefresh, WhatIsDueAndTheWaitForTheNextOne)
     EXPECT_TRUE(toriv::is_due(due_at(sys_seconds{}), now));
     EXPECT_FALSE(toriv::is_due(due_at(now + seconds(1)), now));
 
+    // The wait of a program that has just fetched, and when the companion,
+    // which looks at the feeds whenever it wakes, fetches after its last
+    // fetch began (none, or half a minute ago).
     struct Case {
         std::vector<sys_seconds> due;
         std::optional<seconds> wait;
+        std::optional<sys_seconds> fetch_at, fetch_at_after_last;
     };
+    const sys_seconds far{seconds(std::numeric_limits<std::int64_t>::max() / 2)};
+    const sys_seconds last = now - seconds(30);
     const Case cases[] = {
-        {{}, std::nullopt},
-        {{now + hours(2), now + minutes(30)}, minutes(30)},
-        {{now - hours(5)}, minutes(1)}, // overdue: still a little wait
-        {{now + days(30)}, hours(24)},  // far off: looked at again daily
-        {{sys_seconds{seconds(std::numeric_limits<std::int64_t>::max() / 2)}}, hours(24)},
+        {{}, std::nullopt, std::nullopt, std::nullopt},
+        {{now + hours(2), now + minutes(30)}, minutes(30), now + minutes(30), now + minutes(30)},
+        // overdue: still a little wait, and at once for the companion
+        {{now - hours(5)}, minutes(1), now - hours(5), last + minutes(1)},
+        {{now + days(30)}, hours(24), now + days(30), now + days(30)}, // far off: looked at again daily
+        {{far}, hours(24), far, far},
     };
     for (const Case &c : cases) {
         std::vector<toriv::Subscription> feeds;
         for (const sys_seconds t : c.due)
             feeds.push_back(due_at(t));
         EXPECT_EQ(toriv::wait_until_due(feeds, now), c.wait) << c.due.size();
+        EXPECT_EQ(toriv::next_fetch(feeds, std::nullopt), c.fetch_at) << c.due.size();
+        EXPECT_EQ(toriv::next_fetch(feeds, last), c.fetch_at_after_last) << c.due.size();
     }
 }
 

@@ -81,7 +81,7 @@ private slots:
                 QVERIFY(line.starts_with("toriv-fetch: "));
                 refused << message;
             },
-            [&](const std::string &url) { subscribed << QString::fromStdString(url); });
+            [&](const std::string &url) { subscribed << QString::fromStdString(url); }, toriv::system_now);
         QVERIFY(runner.has_work());
 
         QWidget window;
@@ -118,7 +118,7 @@ private slots:
         toriv::FeedRunner runner(
             QStringLiteral("/nonexistent/toriv-fetch"), {},
             QFile::encodeName(tmp.path()).toStdString() + "/feeds.txt", [](const std::string &, const QString &) {},
-            [](const std::string &) {});
+            [](const std::string &) {}, toriv::system_now);
         QVERIFY(!runner.has_work());
     }
 };

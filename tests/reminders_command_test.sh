@@ -9,7 +9,8 @@
 # and not replaced; off removes the autostart entry, and so do the desktop entry's
 # actions, run as a launcher runs them; --next prints the next session of
 # a season file, as a line or as JSON (a name with a line break or a tab in
-# one line), and exits 1 when none is later.
+# one line), and exits 1 when none is later; the companion started with no
+# locale takes UTF-8 as every program does.
 #   reminders_command_test.sh TORIV DESKTOP_ENTRY TORIV_REMIND
 set -eu
 toriv=$1
@@ -187,4 +188,34 @@ rm "$work/data/toriv/seasons/nowhere.ics" "$work/data/toriv/seasons/next.ics"
 expect 1 stderr "no later session is known" --next
 expect 1 stdout "[]" --next --json
 expect 2 stderr "unknown option --json" --json
+# The companion takes a UTF-8 locale for its characters before Qt looks, as
+# every program of the calendar does, and hands it on: started with no
+# locale at all (a session without one runs its autostart entry), the
+# toriv-fetch it starts for a due feed is given UTF-8 too. On a private
+# session bus, with a stand-in toriv-fetch beside it that tells its locale.
+if command -v dbus-run-session >/dev/null 2>&1; then
+    expect 0 stdout "reminders on" --reminders on
+    mkdir -p "$work/bin"
+    cp "$remind" "$work/bin/toriv-remind"
+    cat >"$work/bin/toriv-fetch" <<SH
+#!/bin/sh
+echo "LC_CTYPE=\${LC_CTYPE-unset}" >>"$work/fetch-locale"
+SH
+    chmod +x "$work/bin/toriv-fetch"
+    printf 'toriv feeds 1\nhttps://example.org/f1.ics\tfeed-0123456789abcdef.ics\t0\t0\t0\t0\t\t\n' \
+        >"$work/config/toriv/feeds.txt"
+    env -i PATH=/usr/bin:/bin TZ=Asia/Tokyo XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
+        XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+        XDG_DATA_DIRS="$work/none" dbus-run-session --config-file="$(dirname "$0")/lib/session_bus.conf" -- \
+        sh -c '"$1" 2>"$2" & i=0
+               while [ ! -s "$3" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+               kill $!' sh "$work/bin/toriv-remind" "$work/stderr" "$work/fetch-locale"
+    [ "$(cat "$work/fetch-locale" 2>/dev/null)" = "LC_CTYPE=C.UTF-8" ] ||
+        fail "the companion with no locale: toriv-fetch got $(cat "$work/fetch-locale" 2>/dev/null || echo nothing);" \
+            "stderr: $(cat "$work/stderr")"
+    echo "ok: the companion with no locale hands UTF-8 to what it starts"
+    rm "$work/config/toriv/feeds.txt"
+else
+    echo "skipped: the companion with no locale (dbus-run-session is not installed)"
+fi
 echo "all passed"

@@ -813,7 +813,7 @@ std::string days_and_kinds(const SeasonFile &file)
     for (const FileGrandPrix &gp : file.grands_prix) {
         out += (out.empty() ? "" : " | ") + gp.name + ":";
         for (const FileSession &s : gp.sessions) {
-            const year_month_day day = local_day(s.start);
+            const year_month_day day = local_start(s.start).day;
             char text[16];
             std::snprintf(text, sizeof text, " %02u/%02u ", static_cast<unsigned>(day.month()),
                           static_cast<unsigned>(day.day()));

@@ -2,6 +2,7 @@
 // said about a bad one and when, and the cache that spares reading them
 // again.
 #include "seasons/season_library.h"
+#include "seasons/season_store.h"
 #include "tests/lib/in_child.h"
 #include "tests/lib/time_zone.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +210,48 @@ TEST_F(SeasonLibraryTest, EachYearFromTheFirstFolderAndTheNewestFile)
     put(user_ / "calendar.ics", weekend_file(2026y / October / 23, "Japanese Grand Prix"), 10);
     EXPECT_EQ(lib.load().kind_on(sys_days{2026y / October / 25}), DayKind::race);
     EXPECT_TRUE(reports_.empty());
+}
+
+// A season file's name ends in ".ics" in any case, whatever the locale: in
+// Turkish the C library lowers 'I' to a dotless i, which is not ASCII. Each
+// locale runs in a child process, since the locale is the process's own.
+TEST(SeasonFileNames, AnyCaseInAnyLocale)
+{
+    struct Name {
+        const char *name;
+        Reason refused;
+    };
+    const Name names[] = {
+        {"2026.ICS", {}},
+        {"calendar (1).Ics", {}},
+        {"2026.ics", {}},
+        {"2026.VCS", {Refusal::vcalendar_file}},
+        {"2026.txt", {Refusal::not_ics_name}},
+        {"ICS", {Refusal::not_ics_name}},
+    };
+    std::vector<std::string> missing;
+    for (const char *locale : {"C.UTF-8", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string report = test_support::in_child([&]() -> std::string {
+            if (!std::setlocale(LC_ALL, locale))
+                return "no locale";
+            std::string wrong;
+            for (const Name &n : names) {
+                if (is_season_file_name(n.name) != n.refused.empty())
+                    wrong += std::string(n.name) + " is taken wrongly for a season file; ";
+                if (refused_by_name(n.name) != n.refused)
+                    wrong += std::string(n.name) + " is refused for another reason; ";
+            }
+            return wrong;
+        });
+        if (report == "no locale")
+            missing.emplace_back(locale);
+        else
+            EXPECT_EQ(report, "");
+    }
+    if (!missing.empty())
+        GTEST_SKIP() << "the system has no " << missing.front()
+                     << " locale (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 makes it); the other locales passed";
 }
 
 // The shipped 2026 season cut into its events, to make the feeds that fans

@@ -3,9 +3,11 @@
 // position file of an installed copy all stand in the folders user_folders()
 // gives, and where it gives none (HOME=/, a service, a container) none of
 // them is made anywhere, never under /.local, /.config or /.cache.
+#include "feeds/feed_lock.h"
 #include "feeds/feed_record_file.h"
 #include "files/user_folders.h"
 #include "reminderplan/reminder_files.h"
+#include "seasons/season_folder_store.h"
 #include "seasons/season_library.h"
 #include "window/position_store.h"
 
@@ -15,7 +17,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace toriv {
 namespace {
@@ -89,6 +96,59 @@ TEST(UserFolders, OneRuleForEveryPart)
     set("XDG_STATE_HOME", "relative");
     EXPECT_EQ(reminded_file(), "/home/ann/.local/state/toriv/reminded");
     set("XDG_STATE_HOME", nullptr);
+}
+
+// Every folder the program makes in the user's folders is the user's alone
+// (0700, as XDG asks), whatever the umask lets others see, and so is each
+// missing folder on the way to it.
+TEST(UserFolders, MadeForTheUserAlone)
+{
+    const char *const season = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+                               "UID:1@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20261009\r\n"
+                               "DTEND;VALUE=DATE:20261012\r\nSUMMARY:Japanese Grand Prix\r\nEND:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+    struct Maker {
+        const char *name;
+        std::function<bool(const fs::path &)> make; // makes what it keeps below the folder given
+    };
+    const Maker makers[] = {
+        {"a season stored",
+         [season](const fs::path &top) {
+             return store_in_season_folder(season, top / "a/b", "2026.ics", StoredRank::newest).outcome ==
+                    SeasonStored::Outcome::written;
+         }},
+        {"the season cache",
+         [season](const fs::path &top) {
+             fs::create_directories(top / "seasons");
+             std::ofstream(top / "seasons/2026.ics") << season;
+             SeasonLibrary({top / "seasons"}, top / "a/b/seasons.cache", {}).load();
+             return fs::exists(top / "a/b/seasons.cache");
+         }},
+        {"the subscription record",
+         [](const fs::path &top) { return change_feed_record(top / "a/b/feeds.txt", [](auto &) {}); }},
+        {"a feed's lock", [](const fs::path &top) { return bool(lock_feed(top / "a/b/feeds.txt", "f.ics", {})); }},
+        {"the reminders' files",
+         [](const fs::path &top) { return !write_small_file(top / "a/b/reminders.conf", "minutes=30\n"); }},
+        {"the position file",
+         [](const fs::path &top) {
+             return write_position_file(QFile::decodeName((top / "a/b/ichi.txt").c_str()), {15, 30});
+         }},
+    };
+    const fs::path top = fs::temp_directory_path() / ("user_folders_test." + std::to_string(::getpid()));
+    const mode_t umask_before = ::umask(022);
+    for (const Maker &maker : makers) {
+        SCOPED_TRACE(maker.name);
+        fs::remove_all(top);
+        fs::create_directories(top);
+        EXPECT_TRUE(maker.make(top));
+        for (const fs::path &made : {top / "a", top / "a/b"}) {
+            struct stat st { };
+            ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+        }
+    }
+    ::umask(umask_before);
+    fs::remove_all(top);
 }
 
 } // namespace

@@ -23,15 +23,19 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolTip>
 
 #include <QScopeGuard>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -641,13 +645,27 @@ private slots:
         QCOMPARE(file_bytes(), QByteArray("3000\r\n4500\r\n"));
     }
 
+    // The failed write is said on stderr, as every failure is, and the
+    // close goes on.
     void closeGoesOnWhenTheFileCannotBeWritten()
     {
         QVERIFY(put_file("2000\r\n3000\r\n"));
         const QString blocked = file() + QStringLiteral("/ichi.txt"); // its folder is a file
         auto w = open_window(blocked);
         QCOMPARE(w->geometry().topLeft(), QPoint(172, 101));
-        QVERIFY(w->close());
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        ::dup2(said.handle(), 2);
+        const bool closed = w->close();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        QVERIFY(closed);
+        QVERIFY(said.seek(0));
+        QCOMPARE(said.readAll(), "toriv: " + blocked.toUtf8() +
+                                     ": the window's place cannot be written (Not a directory), so it is not kept\n");
         QTest::mouseDClick(child<QLabel>(*w, "Label5"), Qt::LeftButton);
         QCOMPARE(file_bytes(), QByteArray("2000\r\n3000\r\n"));
     }

@@ -5,19 +5,39 @@
 // same files and reader.
 //
 //   toriv-season-cache OUTPUT FILE.ics...
+//   toriv-season-cache --help
+#include "files/whole_file.h"
 #include "seasons/season_library.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+namespace {
+
+constexpr const char *usage = "usage: toriv-season-cache OUTPUT FILE.ics...\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") {
+            std::fputs(usage, stdout);
+            std::fputs("Writes to OUTPUT the cache of what the calendar reads in the season files.\n", stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "toriv-season-cache: unknown option %s\n%s", argv[i], usage);
+            return 2;
+        }
+    }
     if (argc < 2) {
-        std::fputs("usage: toriv-season-cache OUTPUT FILE.ics...\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path output = argv[1];
@@ -27,22 +47,9 @@ int main(int argc, char *argv[])
         std::fputs("toriv-season-cache: a season file cannot be read\n", stderr);
         return 1;
     }
-    // Written beside OUTPUT and renamed over it, so that a build stopped
-    // halfway leaves no cut cache that looks made.
-    std::filesystem::path temporary = output;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text->data(), static_cast<std::streamsize>(text->size()));
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "toriv-season-cache: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, output, error);
-    if (error) {
+    // Written whole, so that a build stopped halfway leaves no cut cache
+    // that looks made.
+    if (const std::error_code error = toriv::write_whole_file(output, *text)) {
         std::fprintf(stderr, "toriv-season-cache: cannot write %s: %s\n", output.c_str(), error.message().c_str());
         return 1;
     }

@@ -1,14 +1,16 @@
 #include "day_cell.h"
 
+#include "schedule/calendar_words.h"
+
 namespace toriv {
 
 using namespace std::chrono;
 
 QString spoken_weekday(unsigned column)
 {
-    // Sunday first, like the grid's columns.
-    static constexpr const char *names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
-    return QString::fromUtf8(names[column % 7]);
+    // Sunday first, like the grid's columns: "日曜日".
+    const std::string_view kanji = weekday_kanji(weekday{column % 7});
+    return QString::fromUtf8(kanji.data(), static_cast<qsizetype>(kanji.size())) + QStringLiteral("曜日");
 }
 
 bool DayCell::set_day(const Day &day)

@@ -4,13 +4,13 @@
 #include "feeds/feed_record_file.h"
 #include "feeds/feed_url.h"
 #include "feeds/refresh_timing.h"
+#include "files/calendar_program.h"
 #include "seasons/problem_line.h"
 #include "window/season_import.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,16 +32,7 @@ void show_feed_problem(QWidget &window, const std::string &line, const QString &
 
 QString fetch_program()
 {
-    // Beside the program (the build tree), else where the install put it
-    // from there (the package, wherever its prefix), else where it was to be
-    // installed.
-    const QString own = QCoreApplication::applicationDirPath();
-    for (const QString &fetch :
-         {own + QStringLiteral("/toriv-fetch"), QDir::cleanPath(own + QStringLiteral("/" TORIV_FETCH_FROM_BIN))}) {
-        if (QFileInfo(fetch).isExecutable())
-            return fetch;
-    }
-    return QStringLiteral(TORIV_FETCH_INSTALLED);
+    return QFile::decodeName(calendar_program("toriv-fetch", TORIV_FETCH_FROM_BIN, TORIV_FETCH_INSTALLED).c_str());
 }
 
 FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
@@ -53,8 +44,6 @@ FeedRunner::FeedRunner(QString program, std::vector<std::string> urls, std::file
       subscribed_(std::move(subscribed)),
       now_(std::move(now))
 {
-    if (!now_)
-        now_ = [] { return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()); };
     queue_.assign(urls.begin(), urls.end());
     queue_.emplace_back(); // then every due feed
     process_.setProgram(program_);

@@ -44,10 +44,9 @@ public:
     using Refused = std::function<void(const std::string &line, const QString &message)>;
     using Subscribed = std::function<void(const std::string &url)>;
 
-    // now: the clock that says when the next feed is due (the system's
-    // when empty).
+    // now: the clock that says when the next feed is due.
     FeedRunner(QString program, std::vector<std::string> urls, std::filesystem::path record, Refused refused,
-               Subscribed subscribed, Clock now = {}, QObject *parent = nullptr);
+               Subscribed subscribed, Clock now, QObject *parent = nullptr);
     // Ends a run still going: toriv-fetch stores whole files only, so a
     // fetch cut short leaves the copy as it was.
     ~FeedRunner() override;

@@ -105,7 +105,8 @@ int main(int argc, char *argv[])
             if (const auto month = toriv::feed_next_month(url, toriv::user_season_folder(),
                                                           toriv::to_year_month_day(QDate::currentDate())))
                 window.show_month(*month);
-        });
+        },
+        toriv::system_now);
     if (feeds.has_work())
         feeds.start_after_first_paint(&window);
     toriv::close_on_termination_signals(window);

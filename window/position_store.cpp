@@ -1,6 +1,7 @@
 #include "position_store.h"
 
 #include "files/regular_file.h"
+#include "files/user_folders.h"
 #include "files/whole_file.h"
 
 #include <QDir>
@@ -117,20 +118,28 @@ std::optional<PlaceTwips> read_position_file(const QString &path)
     return parse_position(read.bytes);
 }
 
-bool write_position_file(const QString &path, PlaceTwips place)
+bool write_position_file(const QString &path, PlaceTwips place, std::error_code *why)
 {
-    if (path.isEmpty())
+    const auto failed = [why](std::error_code error) {
+        if (why)
+            *why = error;
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    };
+    if (path.isEmpty())
+        return failed(std::make_error_code(std::errc::no_such_file_or_directory));
     const std::filesystem::path given = to_path(path);
+    if (const std::error_code made = make_user_folder(given.parent_path()))
+        return failed(made);
     const std::filesystem::path target = followed(given);
     // A link is followed only to a regular file (or to none yet): a device,
     // a named pipe or a socket at its end would be replaced by the file.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
     if (target != given && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return false;
-    return !write_whole_file(target, format_position(place));
+        return failed(not_regular_file_error());
+    if (const std::error_code written = write_whole_file(target, format_position(place)))
+        return failed(written);
+    return true;
 }
 
 } // namespace toriv

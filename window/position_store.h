@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <optional>
+#include <system_error>
 
 #include <sys/types.h>
 
@@ -46,7 +47,8 @@ QString choose_position_file(const QString &program_dir, const QString &config_d
 std::optional<PlaceTwips> read_position_file(const QString &path);
 
 // Replaces the file at path; false when it could not be written or path is
-// empty, in which case nothing on disk changes.
-bool write_position_file(const QString &path, PlaceTwips place);
+// empty, in which case nothing on disk changes and why (when given) says
+// what failed.
+bool write_position_file(const QString &path, PlaceTwips place, std::error_code *why = nullptr);
 
 } // namespace toriv

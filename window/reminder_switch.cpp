@@ -1,5 +1,6 @@
 #include "reminder_switch.h"
 
+#include "files/calendar_program.h"
 #include "files/user_folders.h"
 #include "reminderplan/reminder_files.h"
 #include "reminderplan/reminder_plan.h"
@@ -77,15 +78,7 @@ std::string start_companion()
 
 std::filesystem::path companion_program()
 {
-    const std::filesystem::path own = own_folder();
-    if (!own.empty()) {
-        for (const std::filesystem::path &companion :
-             {own / "toriv-remind", (own / TORIV_REMIND_FROM_BIN).lexically_normal()}) {
-            if (::access(companion.c_str(), X_OK) == 0)
-                return companion;
-        }
-    }
-    return TORIV_REMIND_INSTALLED;
+    return calendar_program("toriv-remind", TORIV_REMIND_FROM_BIN, TORIV_REMIND_INSTALLED);
 }
 
 int switch_reminders(const std::optional<std::string> &value)
@@ -131,15 +124,14 @@ int switch_reminders(const std::optional<std::string> &value)
                  (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(entry, *entry_text); !failed.empty()) {
-        complain(failed + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
+    if (const std::error_code failed = write_small_file(entry, *entry_text)) {
+        complain(cannot_write_line(entry, failed) + " (the reminders stay " + (was_on ? "on as they were)" : "off)"));
         return 1;
     }
-    if (const std::string failed = write_small_file(file, updated_reminder_settings(read.text, settings));
-        !failed.empty()) {
+    if (const std::error_code failed = write_small_file(file, updated_reminder_settings(read.text, settings))) {
         if (!was_on)
             std::filesystem::remove(entry);
-        complain(failed + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
+        complain(cannot_write_line(file, failed) + " (the reminders stay " + (was_on ? "as they were)" : "off)"));
         return 1;
     }
     std::fputs(reminders_state_line(settings).c_str(), stdout);

@@ -1,6 +1,8 @@
 #include "toriv.h"
 
+#include "schedule/calendar_words.h"
 #include "seasons/grand_prix_names.h"
+#include "seasons/problem_line.h"
 #include "window/accessibility.h"
 #include "window/app_setup.h"
 #include "window/design.h"
@@ -10,6 +12,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstdio>
 
 #include "toriv.xpm" // toriv_icon
 
@@ -138,7 +142,6 @@ void toriv::build_controls()
         Frame1->setPalette(palette);
     }
 
-    static const char *const heads[7] = {"日", "月", "火", "水", "木", "金", "土"};
     auto column_fore = [](int c) -> std::optional<QColor> {
         if (c == 0)
             return red;
@@ -149,9 +152,11 @@ void toriv::build_controls()
     const QFont head_font = face(points_to_twips(9), true);
     for (int c = 0; c < 7; ++c) {
         const QColor fore = c == 0 ? red : c == 6 ? dark_blue : black;
+        const std::string_view head = weekday_kanji(std::chrono::weekday{static_cast<unsigned>(c)});
         Label2[static_cast<std::size_t>(c)] =
-            make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255), QString::fromUtf8(heads[c]),
-                       light_yellow_q, fore, head_font, Qt::AlignRight);
+            make_label(Frame1, "Label2", twips_rect(120 + 480 * c, 240, 375, 255),
+                       QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())), light_yellow_q, fore,
+                       head_font, Qt::AlignRight);
         Label2[static_cast<std::size_t>(c)]->setProperty("index", c);
         Label2[static_cast<std::size_t>(c)]->setAccessibleName(spoken_weekday(static_cast<unsigned>(c)));
     }
@@ -390,7 +395,15 @@ void toriv::write_position()
     PlaceTwips place{static_cast<float>(pos.y() * twips_per_pixel), static_cast<float>(pos.x() * twips_per_pixel)};
     if (restored_twips_ && pos == restored_pos_)
         place = *restored_twips_;
-    write_position_file(position_file_, place); // a failed write never stops the close
+    // A failed write is said, and never stops the close.
+    std::error_code why;
+    if (!position_file_.isEmpty() && !write_position_file(position_file_, place, &why)) {
+        const std::string line =
+            problem_line(QFile::encodeName(position_file_).toStdString(),
+                         "the window's place cannot be written (" + why.message() + "), so it is not kept");
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
 }
 
 void toriv::Unload()

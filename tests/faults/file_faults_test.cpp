@@ -309,7 +309,7 @@ TEST(FileFaults, AFifoIsNeverWaitedFor)
         {"a feed's lock", fs::path("config") / (feed_copy + ".lock"),
          [=](const fs::path &top) {
              std::string report;
-             const FileLock lock = lock_feed(record(top), feed_copy, 60'000);
+             const FileLock lock = lock_feed(record(top), feed_copy, std::chrono::minutes(1));
              CHILD_CHECK(!lock);
              CHILD_CHECK(lock.error().message() == "not a regular file");
              return report;
