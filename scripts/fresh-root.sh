@@ -55,8 +55,11 @@ for tool in $tools; do
 done
 if [ -n "$missing" ]; then
     echo "fresh-root: installing$missing"
-    apt-get update -q >/dev/null &&
-        env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing >/dev/null || {
+    # One apt at a time, as scripts/setup.sh does: CI starts both roots and
+    # the host's set-up together.
+    mkdir -p /run/lock
+    flock /run/lock/toriv-apt.lock sh -c 'apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null &&
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "$@" >/dev/null' sh $missing || {
         echo "fresh-root: could not install$missing" >&2
         exit 1
     }

@@ -106,7 +106,19 @@ else
     exit 1
 fi
 
+# One apt at a time: CI sets up the host while the fresh roots' tools are
+# installed, and apt-get update fails at once on another's lock (for the
+# dpkg lock apt can wait, up to DPkg::Lock::Timeout).
+apt_get() {
+    if command -v flock >/dev/null 2>&1 && [ -d /run/lock ]; then
+        $as_root env DEBIAN_FRONTEND=noninteractive flock /run/lock/toriv-apt.lock \
+            apt-get -o DPkg::Lock::Timeout=600 "$@"
+    else
+        $as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+    fi
+}
+
 echo "setup: installing$missing"
-$as_root apt-get update -q
+apt_get update -q
 # shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+apt_get install -y -q --no-install-recommends $missing
