@@ -21,8 +21,8 @@
 #include "remind/wall_timer.h"
 #include "reminderplan/reminder_plan.h"
 #include "seasons/local_zone.h"
-#include "window/file_watch.h"
-#include "window/season_watch.h"
+#include "desktop/file_watch.h"
+#include "desktop/season_watch.h"
 
 #include <QObject>
 #include <QProcess>

@@ -18,7 +18,7 @@
 #include "reminderplan/reminder_files.h"
 #include "seasons/season_library.h"
 #include "seasons/utf8_locale.h"
-#include "window/termination_signals.h"
+#include "desktop/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

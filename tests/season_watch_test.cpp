@@ -3,7 +3,7 @@
 // does not exist yet is followed once it is made. What a reload shows, and
 // files added, replaced and removed, are checked on the real program
 // (e2e_seasons.sh).
-#include "window/season_watch.h"
+#include "desktop/season_watch.h"
 
 #include <QDir>
 #include <QFile>

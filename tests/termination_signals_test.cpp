@@ -3,7 +3,7 @@
 // the event loop, not in the handler; a signal the program was started
 // with ignored stays ignored unless the program asks otherwise. The real programs' ends are seen by
 // e2e_position.sh (the window) and companion_test.sh (the companion).
-#include "window/termination_signals.h"
+#include "desktop/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app_setup.h"
 
-#include "window/termination_signals.h"
+#include "desktop/termination_signals.h"
 
 #include <QApplication>
 #include <QDir>

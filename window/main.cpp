@@ -9,7 +9,7 @@
 #include "window/reminder_switch.h"
 #include "window/season_import.h"
 #include "window/season_source.h"
-#include "window/season_watch.h"
+#include "desktop/season_watch.h"
 #include "window/toriv.h"
 
 #include <QApplication>

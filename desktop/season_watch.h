@@ -23,7 +23,7 @@
 #pragma once
 
 #include "seasons/season_library.h"
-#include "window/file_watch.h"
+#include "desktop/file_watch.h"
 
 #include <QObject>
 #include <QTimer>
