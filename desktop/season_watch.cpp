@@ -1,7 +1,7 @@
 #include "season_watch.h"
 
 #include "seasons/season_library.h"
-#include "window/path_text.h"
+#include "desktop/path_text.h"
 
 #include <QSet>
 

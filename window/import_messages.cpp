@@ -2,7 +2,7 @@
 
 #include "files/user_folders.h"
 #include "seasons/problem_line.h"
-#include "window/path_text.h"
+#include "desktop/path_text.h"
 
 #include <QMessageBox>
 #include <QStringList>
