@@ -26,7 +26,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,38 @@ int refuse_usage()
 {
     std::fputs(usage, stderr);
     return 2;
+}
+
+// Qt's network thread ends a moment after the manager that made it is gone:
+// its last steps, OpenSSL's clean-up of what the thread held among them, run
+// after Qt has let go of it. Ending meanwhile, the program would run
+// OpenSSL's clean-up at exit beside them, and free the same memory twice
+// (seen as an abort at the end of a failed fetch); so it waits for the
+// thread to be gone, a second at most.
+void wait_for_network_thread()
+{
+    namespace fs = std::filesystem;
+    for (int look = 0; look < 100; ++look) {
+        std::error_code error;
+        fs::directory_iterator task("/proc/self/task", error);
+        bool running = false;
+        for (; !error && task != fs::directory_iterator(); task.increment(error)) {
+            std::FILE *comm = std::fopen((task->path() / "comm").c_str(), "re");
+            if (!comm)
+                continue;
+            char name[32] = {};
+            const bool read = std::fgets(name, sizeof name, comm) != nullptr;
+            std::fclose(comm);
+            // Qt names it "QNetworkAccessManager thread"; the system keeps 15 bytes.
+            if (read && std::string_view(name).starts_with("QNetworkAccessM")) {
+                running = true;
+                break;
+            }
+        }
+        if (error || !running)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace
@@ -94,5 +129,6 @@ int main(int argc, char *argv[])
     const toriv::Clock now = toriv::system_now;
     const toriv::FetchStatus status = url.empty() ? toriv::refresh_due_feeds(places, deadline, now)
                                                   : toriv::subscribe_feed(url, places, deadline, now);
+    wait_for_network_thread();
     return status == toriv::FetchStatus::good ? 0 : 1;
 }
